@@ -1,0 +1,30 @@
+// The merge page's inputs: the first piece, its folder as save folder, and the extension
+// kept by the piece set's record.
+#include <QLineEdit>
+
+#include "SaveDialog/TForm2.h"
+#include "cutter/TForm1.h"
+#include "pieceset/pieceset.h"
+#include "platform/paths.h"
+#include "platform/qt/Handlers.h"
+#include "platform/qt/ProgressBar.h"
+
+using namespace kolvi;
+
+void TForm1::Button4Click() {
+    if (!OpenDialog1.Execute()) return;
+    Handlers::SetText(Edit3, OpenDialog1.FileName);
+    // Choosing the same piece again runs no change handler; show the record's extension anew.
+    Handlers::SetText(Edit2, SavedExt);
+    ProgressBar1->SetPosition(ProgressBar1->Min());
+}
+
+void TForm1::Edit3Change() {
+    SavedExt.clear();
+    const std::string firstPiece = Edit3->text().toStdString();
+    Handlers::SetText(Edit6, ExtractFilePath(firstPiece));
+    SavedExt = ReadRecord(RecordPath(firstPiece));
+    Handlers::SetText(Edit2, SavedExt);
+}
+
+void TForm1::Button5Click() { ChooseFolder(Edit6->text().toStdString()); }

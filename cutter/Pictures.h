@@ -1,0 +1,42 @@
+#pragma once
+// The window's pictures, drawn at start instead of stored: the banner, the main icon and
+// the pictures of text on the pages (drawn on a transparent ground).
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QString>
+
+namespace pictures {
+
+// Property of a picture label that holds the text it shows, for tests and tools.
+inline constexpr const char* kTextProperty = "pictureText";
+
+// A family list with a Latin face first and a Chinese face after it.
+QFont UiFont(int pixelSize, bool bold = false);
+// A Song (Ming) style face for the help and about texts.
+QFont SongFont(int pixelSize);
+QFont SansFont(int pixelSize);
+
+// One run of text in one colour.
+struct Run {
+    QString text;
+    QColor colour;
+};
+
+// A label at left, top showing runs of text drawn on a transparent ground of the given
+// size, one after another with a gap between them; with bullet, a small glossy ball
+// stands before the text. The label's text property holds the runs joined by blanks.
+QLabel* TextPicture(QWidget* parent, const char* name, int left, int top, int width, int height,
+                    const QList<Run>& runs, const QFont& font, bool bullet = false);
+QLabel* TextPicture(QWidget* parent, const char* name, int left, int top, int width, int height,
+                    const QString& text, const QColor& colour, const QFont& font,
+                    bool bullet = false);
+
+QPixmap Banner();
+QImage MainIconImage();
+QIcon MainIcon();
+
+}  // namespace pictures

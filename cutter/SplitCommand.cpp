@@ -1,0 +1,94 @@
+// The split command: cuts the source into numbered pieces in the save folder.
+#include <QLabel>
+#include <QLineEdit>
+#include <vector>
+
+#include "cutter/TForm1.h"
+#include "cutter/Texts.h"
+#include "pieceset/helpers.h"
+#include "pieceset/pieceset.h"
+#include "platform/convert.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/qt/Handlers.h"
+#include "platform/qt/ProgressBar.h"
+
+using namespace kolvi;
+
+namespace {
+
+std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
+std::string Quoted(const std::string& path) { return "\"" + ExtractFileName(path) + "\""; }
+
+// A piece or the record of this split would be created over the source itself.
+bool WouldOverwriteSource(const std::string& source, const std::string& folder, std::int64_t count) {
+    for (int n = 1; n <= count; ++n)
+        if (SameFile(PiecePathForWriting(folder, source, n), source)) return true;
+    return SameFile(RecordPath(PiecePathForWriting(folder, source, 1)), source);
+}
+
+}  // namespace
+
+void TForm1::Button3Click() {
+    ProgressBar1->SetPosition(ProgressBar1->Min());
+    const std::string sourcePath = Text(Edit1), folder = Text(Edit4), pieceText = Text(Edit5);
+
+    if (Label2->text() == QLatin1String("0")) return void(Warn(texts::kZeroByteFile));
+    if (sourcePath.empty() || folder.empty() || pieceText.empty())
+        return void(Warn(texts::kEmptyInput));
+    if (!FileExists(sourcePath)) return void(Warn(texts::kNoSuchFile));
+    if (pieceText == "0") {
+        Warn(texts::kZeroPieceSize);
+        Handlers::SetText(Edit5, QString());
+        return;
+    }
+    const std::int32_t shownCount = StrToInt(Label7->text().toStdString());
+    if (shownCount > 999) return void(Warn(texts::kAtMost999));
+
+    // The figures on the page may be stale: the source may have changed since they were
+    // shown, or the count may belong to an earlier source. Check the file itself.
+    File source = File::OpenRead(sourcePath);
+    const std::int64_t size = source.Size();
+    if (size == 0) return void(Warn(texts::kZeroByteFile));
+    const std::int64_t count = (size + PieceSize - 1) / PieceSize;
+    if (count > 999) return void(Warn(texts::kAtMost999));
+    if (WouldOverwriteSource(sourcePath, folder, count)) return void(Warn(texts::kSameAsSource));
+
+    if (shownCount >= 100 && Warn(texts::kTooManyPieces, MsgButtons::YesNo) == MsgAnswer::No)
+        return;
+
+    std::vector<char> buffer(kBlockSize);
+    const std::int32_t full = PieceSize / kBlockSize, rest = PieceSize % kBlockSize;
+    std::string piecePath;
+    for (int number = 1; !source.Eof(); ++number) {
+        piecePath = PiecePathForWriting(folder, sourcePath, number);
+        if (FileExists(piecePath) &&
+            Warn(texts::kFile + Quoted(piecePath) + texts::kExistsOverwrite, MsgButtons::YesNo) ==
+                MsgAnswer::No) {
+            if (number == 1) return void(Warn(texts::kCancelled));
+            ProgressBar1->SetPosition(ProgressBar1->Max());
+            return Inform(texts::kSplitDone);
+        }
+        MakeFolderChain(folder);
+        File piece;
+        try {
+            piece = File::Create(piecePath);
+        } catch (const EInOutError&) {
+            Warn(Quoted(piecePath) + texts::kReadOnlyAbort);
+            if (number > 1) ProgressBar1->SetPosition(ProgressBar1->Max());
+            return;
+        }
+        SetProgressStep(*ProgressBar1, source.Size(), kBlockSize);
+        for (std::int32_t i = 0; i < full; ++i) {
+            piece.Write(buffer.data(), source.Read(buffer.data(), kBlockSize));
+            ProgressBar1->StepIt();
+        }
+        if (rest > 0) piece.Write(buffer.data(), source.Read(buffer.data(), rest));
+        piece.Close();
+    }
+    source.Close();
+    WriteRecord(RecordPath(piecePath), ExtractFileExt(sourcePath));
+    ProgressBar1->SetPosition(ProgressBar1->Max());
+    Inform(texts::kSplitDone);
+}

@@ -1,0 +1,63 @@
+#include "cutter/Start.h"
+
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "SaveDialog/TForm2.h"
+#include "SaveDialog/drives.h"
+#include "cutter/TForm1.h"
+#include "cutter/Texts.h"
+#include "platform/files.h"
+#include "platform/qt/QtDialogs.h"
+
+namespace {
+
+// Qt aborts with a terse message when no display can be reached; say what to do instead.
+bool DisplayReachable() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0 &&
+        std::strncmp(platform, "wayland", 7) != 0)
+        return true;  // offscreen, vnc, ...
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+int RunKolvi(int argc, char** argv) {
+#ifndef _WIN32
+    if (!DisplayReachable()) {
+        std::fprintf(stderr,
+                     "kolvi: no display to show the window on (DISPLAY is not set).\n"
+                     "Run it in a desktop session, or under a virtual display:\n"
+                     "    xvfb-run -a build/kolvi\n");
+        return 2;
+    }
+#endif
+    kolvi::InitFileServices();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kolvi"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(texts::kAppTitle));
+    QApplication::setApplicationVersion(QStringLiteral("1.1.0.0"));
+    // No help file: the help page is the program's only help.
+
+    kolvi::QtDialogs dialogs;
+    TForm1 form1(dialogs);
+    Form1 = &form1;
+    QApplication::setWindowIcon(form1.windowIcon());
+    TForm2 form2(dialogs, kolvi::SystemDrives(), QDir::currentPath().toStdString(), &form1);
+    form2.SetTargets({form1.PageControl1, form1.Edit4, form1.Edit6});
+    Form2 = &form2;
+
+    form1.show();
+    int code = app.exec();
+    Form2 = nullptr;
+    Form1 = nullptr;
+    return code;
+}

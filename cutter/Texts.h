@@ -1,0 +1,60 @@
+#pragma once
+// Every text the main window shows, side by side.
+
+namespace texts {
+
+inline constexpr const char* kAppTitle = "Kolvi文件切割器";
+inline constexpr const char* kCaption = "Kolvi文件切割器1.31beta";
+
+inline constexpr const char* kSplitTab = "切割文件";
+inline constexpr const char* kMergeTab = "合并文件";
+inline constexpr const char* kHelpTab = "帮    助";
+inline constexpr const char* kAboutTab = "关    于";
+
+inline constexpr const char* kChooseFile = "选择文件";
+inline constexpr const char* kSaveLocation = "保存位置";
+inline constexpr const char* kPieceSize = "每块容量";
+inline constexpr const char* kPieceCount = "切割块数";
+inline constexpr const char* kFileSize = "文件容量";
+inline constexpr const char* kExtension = "扩展名";
+
+inline constexpr const char* kOpen = "打开(&O)...";
+inline constexpr const char* kChoose = "选择(&S)...";
+inline constexpr const char* kUnitChoice = "单位选择";
+inline constexpr const char* kSplit = "切  割(&C)";
+inline constexpr const char* kMerge = "合  并(&A)";
+inline constexpr const char* kDeleteAfter = "合并后删除切割文件";
+
+inline constexpr const char* kAllFilesFilter = "所有文件(*.*)|*.*";
+inline constexpr const char* kFirstPieceFilter = "001文件(*.001)|*.001";
+
+// Split page
+inline constexpr const char* kInvalidSize = "容量无效";
+
+// Split command
+inline constexpr const char* kZeroByteFile = "不能切割零字节文件！";
+inline constexpr const char* kEmptyInput = "输入不能为空";
+inline constexpr const char* kNoSuchFile = "该文件不存在";
+inline constexpr const char* kZeroPieceSize = "每块容量不能为零！";
+inline constexpr const char* kAtMost999 = "生成文件最多为999个!";
+inline constexpr const char* kTooManyPieces = "生成文件数目过多，继续吗？";
+inline constexpr const char* kFile = "文件";
+inline constexpr const char* kExistsOverwrite = "已存在,覆盖吗?";
+inline constexpr const char* kCancelled = "操作取消";
+inline constexpr const char* kSplitDone = "文件切割完毕";
+inline constexpr const char* kReadOnlyAbort = "为只读,不能被覆盖!操作中止";
+inline constexpr const char* kSameAsSource = "目标文件不能与源文件名称相同!";
+
+// Merge command
+inline constexpr const char* kEmptyInputMerge = "输入不能为空！";
+inline constexpr const char* kChoose001 = "请选择扩展名为\"001\"的文件";
+inline constexpr const char* kExtDiffers = "扩展名与切割前扩展名不一致，确定修改吗？";
+inline constexpr const char* kIllegalExt = "非法的扩展名!";
+inline constexpr const char* kSourceMissing = "源文件不存在！";
+inline constexpr const char* kOutputExists = "该文件已存在，覆盖吗？";
+inline constexpr const char* kCancelledFull = "操作取消！";
+inline constexpr const char* kCancelledAscii = "操作取消!";
+inline constexpr const char* kWriteFailed = "文件写入失败!";
+inline constexpr const char* kMergeDone = "文件合并成功";
+
+}  // namespace texts

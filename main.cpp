@@ -1,0 +1,3 @@
+#include "cutter/Start.h"
+
+int main(int argc, char** argv) { return RunKolvi(argc, argv); }

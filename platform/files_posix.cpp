@@ -1,0 +1,167 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace kolvi {
+namespace {
+
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+[[noreturn]] void Fail(int code = errno) { throw EInOutError(code); }
+
+bool IsReadOnly(const struct stat& st) { return (st.st_mode & kWriteBits) == 0; }
+
+}  // namespace
+
+void InitFileServices() { ::signal(SIGXFSZ, SIG_IGN); }
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateDir(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
+int FileGetAttr(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    int attr = 0;
+    if (IsReadOnly(st)) attr |= faReadOnly;
+    if (S_ISDIR(st.st_mode)) attr |= faDirectory;
+    return attr;
+}
+
+bool FileSetAttr(const std::string& path, int attr) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    mode_t mode = st.st_mode & 07777;
+    if (attr & faReadOnly) {
+        mode &= ~kWriteBits;
+    } else if (IsReadOnly(st)) {
+        mode |= S_IWUSR;
+    }
+    return mode == (st.st_mode & 07777) || ::chmod(path.c_str(), mode) == 0;
+}
+
+bool DeleteFile(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && IsReadOnly(st))) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+File File::OpenRead(const std::string& path) {
+    // O_NONBLOCK keeps a FIFO from hanging the window; only regular files are read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) Fail();
+    File file(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) Fail();
+    if (!S_ISREG(st.st_mode)) Fail(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+    ::fcntl(fd, F_SETFL, 0);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return file;
+}
+
+File File::Create(const std::string& path) {
+    constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) return File(fd);
+    if (errno != EEXIST) Fail();
+    // An existing file: refuse a read-only one before anything of it is lost.
+    fd = ::open(path.c_str(), kFlags | O_NONBLOCK);
+    if (fd < 0) Fail();
+    File file(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) Fail();
+    if (IsReadOnly(st)) Fail(EACCES);
+    if (!S_ISREG(st.st_mode)) Fail(EACCES);
+    ::fcntl(fd, F_SETFL, 0);
+    if (::ftruncate(fd, 0) != 0) Fail();
+    return file;
+}
+
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+File::~File() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t File::Read(void* buffer, std::size_t size) {
+    auto* p = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd_, p + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail();
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void File::Write(const void* buffer, std::size_t size) {
+    const auto* p = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd_, p + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail();
+        }
+        if (n == 0) Fail(ENOSPC);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::int64_t File::Size() const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) Fail();
+    return st.st_size;
+}
+
+bool File::Eof() const {
+    off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+    if (pos < 0) Fail();
+    return pos >= Size();
+}
+
+void File::Sync() {
+    if (::fsync(fd_) != 0) Fail();
+}
+
+void File::Close() {
+    if (fd_ < 0) return;
+    int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 && errno != EINTR) Fail();
+}
+
+}  // namespace kolvi

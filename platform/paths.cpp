@@ -1,0 +1,69 @@
+#include "platform/paths.h"
+
+namespace kolvi {
+namespace {
+
+constexpr std::string::size_type npos = std::string::npos;
+
+bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+bool IsFolderEnd(char c, PathStyle style) {
+    return style == PathStyle::Windows ? (c == '\\' || c == ':') : c == '/';
+}
+
+// Where the folder part ends and where the extension starts (npos when absent).
+struct Scan {
+    std::string::size_type lastDelimiter = npos;
+    std::string::size_type lastDot = npos;
+};
+
+Scan ScanPath(const std::string& path, PathStyle style) {
+    Scan scan;
+    for (std::string::size_type i = 0; i < path.size(); ++i) {
+        char c = path[i];
+        if (style == PathStyle::Windows && IsLeadByte(static_cast<unsigned char>(c)) &&
+            i + 1 < path.size()) {
+            ++i;  // the trailing byte belongs to this character
+            continue;
+        }
+        if (IsFolderEnd(c, style)) {
+            scan.lastDelimiter = i;
+            scan.lastDot = npos;
+        } else if (c == '.') {
+            scan.lastDot = i;
+        }
+    }
+    return scan;
+}
+
+}  // namespace
+
+char PathDelimiter(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
+
+std::string ExtractFileName(const std::string& path, PathStyle style) {
+    Scan s = ScanPath(path, style);
+    return s.lastDelimiter == npos ? path : path.substr(s.lastDelimiter + 1);
+}
+
+std::string ExtractFilePath(const std::string& path, PathStyle style) {
+    Scan s = ScanPath(path, style);
+    return s.lastDelimiter == npos ? std::string() : path.substr(0, s.lastDelimiter + 1);
+}
+
+std::string ExtractFileExt(const std::string& path, PathStyle style) {
+    Scan s = ScanPath(path, style);
+    return s.lastDot == npos ? std::string() : path.substr(s.lastDot);
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext, PathStyle style) {
+    Scan s = ScanPath(path, style);
+    return (s.lastDot == npos ? path : path.substr(0, s.lastDot)) + ext;
+}
+
+bool EndsWithDelimiter(const std::string& path, PathStyle style) {
+    if (path.empty()) return false;
+    Scan s = ScanPath(path, style);
+    return s.lastDelimiter == path.size() - 1 && path.back() == PathDelimiter(style);
+}
+
+}  // namespace kolvi

@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+
+#include "platform/dialogs.h"
+
+class QMessageBox;
+
+namespace kolvi {
+
+// Message boxes with the captions, icons and buttons of the program's conventions:
+// Enter presses the default (OK or Yes), Esc and closing answer No (OK in an OK box).
+class QtDialogs : public Dialogs {
+public:
+    MsgAnswer Message(MsgKind kind, MsgButtons buttons, const std::string& text) override;
+    void Error(const std::string& message) override;
+    std::optional<std::string> OpenFile(const std::string& filter,
+                                        const std::string& initialPath) override;
+
+    // Builds the box that Message shows, for tests that drive a real box.
+    static QMessageBox* MakeBox(MsgKind kind, MsgButtons buttons, const std::string& text);
+    static MsgAnswer AnswerOf(QMessageBox& box);
+    // "description|pattern" as a QFileDialog name filter; "*.*" means every file here.
+    static QString QtFilter(const std::string& filter);
+};
+
+}  // namespace kolvi

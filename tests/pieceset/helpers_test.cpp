@@ -1,0 +1,95 @@
+#include "pieceset/helpers.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+
+using namespace kolvi;
+using namespace kolvi::test;
+
+namespace {
+
+class FakeBar : public Progress {
+public:
+    int Min() const override { return 0; }
+    int Max() const override { return 10000; }
+    int Position() const override { return position; }
+    void SetPosition(int p) override { position = p; }
+    int Step() const override { return step; }
+    void SetStep(int s) override { step = s; }
+    int position = 0, step = 10;
+};
+
+}  // namespace
+
+TEST(Helpers, TargetPath) {
+    EXPECT_EQ(TargetPath("/out", "/data/movie.001"), "/out/movie.001");
+    EXPECT_EQ(TargetPath("/out/", "/data/movie.001"), "/out/movie.001");
+    EXPECT_EQ(TargetPath("/out", "movie.001"), "/out/movie.001");
+    EXPECT_EQ(TargetPath("", "/data/movie.001"), "movie.001");
+    EXPECT_EQ(TargetPath("/", "/data/movie.001"), "/movie.001");
+}
+
+TEST(Helpers, MakeFolderChainCreatesLevelByLevelAndPassesOverFailures) {
+    TempDir dir;
+    MakeFolderChain(dir / "new/deep");
+    EXPECT_TRUE(DirectoryExists(dir / "new/deep"));
+    MakeFolderChain(dir / "trail/");
+    EXPECT_TRUE(DirectoryExists(dir / "trail"));
+    MakeFolderChain(dir / "new/deep");  // exists in full: nothing to do
+    MakeFolderChain("");
+
+    WriteBytes(dir / "file", "x");
+    EXPECT_NO_THROW(MakeFolderChain(dir / "file/below"));
+    EXPECT_FALSE(DirectoryExists(dir / "file/below"));
+    EXPECT_EQ(ReadBytes(dir / "file"), "x");
+}
+
+TEST(Helpers, SetProgressStep) {
+    FakeBar bar;
+    const std::pair<std::int64_t, int> cases[] = {
+        {0, 10000},         {524287, 10000},   {524288, 5000},
+        {4194304, 1111},    {10000LL * 524288, 1}, {5'000'000'000LL, 1},
+    };
+    for (auto [total, step] : cases) {
+        SetProgressStep(bar, total, 524288);
+        EXPECT_EQ(bar.step, step) << total;
+    }
+}
+
+TEST(Helpers, StepItStartsOverPastTheMaximum) {
+    FakeBar bar;
+    bar.step = 4000;
+    bar.StepIt();
+    bar.StepIt();
+    EXPECT_EQ(bar.position, 8000);
+    bar.StepIt();
+    EXPECT_EQ(bar.position, 0);
+}
+
+TEST(Helpers, ConfirmReadOnly) {
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    WriteBytes(dir / "plain", "x");
+    EXPECT_EQ(ConfirmReadOnly(dialogs, dir / "plain"), ReadOnlyAnswer::NotReadOnly);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    WriteBytes(dir / "ro", "x");
+    MakeReadOnly(dir / "ro");
+    dialogs.Answer(MsgAnswer::No);
+    EXPECT_EQ(ConfirmReadOnly(dialogs, dir / "ro"), ReadOnlyAnswer::Kept);
+    EXPECT_TRUE(IsReadOnly(dir / "ro"));
+    dialogs.Answer(MsgAnswer::Yes);
+    EXPECT_EQ(ConfirmReadOnly(dialogs, dir / "ro"), ReadOnlyAnswer::Cleared);
+    EXPECT_FALSE(IsReadOnly(dir / "ro"));
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].kind, Shown::Confirmation);
+    EXPECT_EQ(dialogs.shown[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(dialogs.shown[0].text, "\"ro\"是只读文件，继续吗？");
+
+    // Nothing to ask about, nothing written, when the attributes cannot be read.
+    EXPECT_EQ(ConfirmReadOnly(dialogs, dir / "missing"), ReadOnlyAnswer::NotReadOnly);
+    EXPECT_FALSE(FileExists(dir / "missing"));
+}

@@ -1,0 +1,65 @@
+#include "pieceset/pieceset.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "tests/support/TempDir.h"
+
+using namespace kolvi;
+using namespace kolvi::test;
+
+TEST(PieceSet, PieceExtensions) {
+    const std::pair<int, const char*> cases[] = {{1, ".001"},  {9, ".009"},  {10, ".010"},
+                                                 {99, ".099"}, {100, ".100"}, {999, ".999"},
+                                                 {1000, ".1000"}, {1001, ".1001"}};
+    for (auto [n, ext] : cases) EXPECT_EQ(PieceExt(n), ext) << n;
+}
+
+TEST(PieceSet, NamesForWritingReadingAndTheRecord) {
+    EXPECT_EQ(PiecePathForWriting("/out", "/data/movie.avi", 1), "/out/movie.001");
+    EXPECT_EQ(PiecePathForWriting("/out/", "/data/movie.avi", 2), "/out/movie.002");
+    EXPECT_EQ(PiecePathForWriting("/out", "/data/backup.tar.gz", 10), "/out/backup.tar.010");
+    EXPECT_EQ(PiecePathForWriting("/out", "/data/README", 1), "/out/README.001");
+    EXPECT_EQ(PiecePathForWriting("/out", "/my.data/README", 1), "/out/README.001");
+    EXPECT_EQ(PiecePathForWriting("/out", "/data/notes.", 1), "/out/notes.001");
+    EXPECT_EQ(PiecePathForWriting("/out", "/data/.profile", 1), "/out/.001");
+
+    EXPECT_EQ(PiecePathForReading("/p/movie.001", 1), "/p/movie.001");
+    EXPECT_EQ(PiecePathForReading("/p/movie.001", 1000), "/p/movie.1000");
+    EXPECT_EQ(RecordPath("/out/movie.003"), "/out/movie.nf");
+    EXPECT_EQ(RecordPath("/out/.001"), "/out/.nf");
+}
+
+TEST(PieceSet, RecordBytes) {
+    TempDir dir;
+    const std::pair<const char*, std::string> cases[] = {
+        {".avi", std::string("\x2E\x61\x76\x69\x0D\x0A")},
+        {".gz", ".gz\r\n"},
+        {"", "\r\n"},
+        {".", ".\r\n"},
+        {".profile", ".profile\r\n"},
+    };
+    for (const auto& [ext, bytes] : cases) {
+        WriteRecord(dir / "x.nf", ext);
+        EXPECT_EQ(ReadBytes(dir / "x.nf"), bytes) << ext;
+        EXPECT_EQ(ReadRecord(dir / "x.nf"), ext);
+    }
+}
+
+TEST(PieceSet, ReadingTheRecordTakesTheFirstLineOnly) {
+    TempDir dir;
+    const std::pair<std::string, const char*> cases[] = {
+        {".avi\r\n", ".avi"},          {".avi", ".avi"},
+        {".avi\n", ".avi"},            {"\r\n", ""},
+        {"", ""},                      {".avi\r\n.mkv\r\n", ".avi"},
+        {" .avi \r\n", " .avi "},      {".a\rvi\r\n", ".avi"},  // a lone CR is left out
+        {".avi\x1a.mkv", ".avi"},      {".avi\r", ".avi"},
+        {std::string(5000, 'x') + "\n", ""},
+    };
+    for (const auto& [content, expected] : cases) {
+        WriteBytes(dir / "r.nf", content);
+        std::string want = content.size() == 5001 ? std::string(5000, 'x') : expected;
+        EXPECT_EQ(ReadRecord(dir / "r.nf"), want) << content.substr(0, 20);
+    }
+    EXPECT_EQ(ReadRecord(dir / "missing.nf"), "");
+}

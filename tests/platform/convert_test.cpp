@@ -1,0 +1,73 @@
+#include "platform/convert.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+
+using namespace kolvi;
+
+TEST(Convert, StrToFloatAcceptsPlainDecimalForms) {
+    const std::pair<const char*, double> cases[] = {
+        {"1", 1},       {"10.9", 10.9},   {"-2", -2},     {"+3", 3},     {" 1.5 ", 1.5},
+        {"0.0", 0},     {"1.", 1},        {".5", 0.5},    {"1e3", 1000}, {"2.5E-1", 0.25},
+        {"00", 0},      {"2047", 2047},   {"\t7", 7},
+    };
+    for (auto [text, value] : cases) EXPECT_DOUBLE_EQ(StrToFloat(text), value) << text;
+}
+
+TEST(Convert, StrToFloatRefusesEverythingElse) {
+    for (const char* text : {"", " ", ".", "abc", "1,5", "1 000", "0x10", "inf", "nan", "1e",
+                             "e3", "--1", "1.5.2", "1e400", "１"}) {
+        EXPECT_THROW(StrToFloat(text), EConvertError) << text;
+    }
+    try {
+        StrToFloat("abc");
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'abc' is not a valid floating point value");
+    }
+}
+
+TEST(Convert, StrToIntAndBack) {
+    EXPECT_EQ(StrToInt("999"), 999);
+    EXPECT_EQ(StrToInt(" -12"), -12);
+    EXPECT_EQ(StrToInt("2147483647"), 2147483647);
+    EXPECT_EQ(StrToInt("-2147483648"), -2147483647 - 1);
+    for (std::int64_t v : {0LL, 7LL, -42LL, 2147483647LL}) EXPECT_EQ(StrToInt(IntToStr(v)), v);
+    EXPECT_EQ(IntToStr(3000000000LL), "3000000000");
+    for (const char* text : {"", "1.0", "2147483648", "12a", "0x1F"})
+        EXPECT_THROW(StrToInt(text), EConvertError) << text;
+    try {
+        StrToInt("");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'' is not a valid integer value");
+    }
+}
+
+TEST(Convert, TruncGoesTowardZeroAndRoundGoesHalfToEven) {
+    EXPECT_EQ(Trunc(10.9), 10);
+    EXPECT_EQ(Trunc(-10.9), -10);
+    EXPECT_EQ(Trunc(0.5), 0);
+    const std::pair<double, std::int64_t> rounding[] = {
+        {112.5, 112}, {137.5, 138}, {0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {99.4999, 99},
+        {102399.0234375, 102399}};
+    for (auto [value, expected] : rounding) EXPECT_EQ(RoundHalfEven(value), expected) << value;
+    EXPECT_THROW(Trunc(1e30), EConvertError);
+}
+
+TEST(Errors, ShortDescriptionsAndTheFullStopRule) {
+    EXPECT_EQ(EInOutError(ENOENT).what(), std::string("File not found"));
+    EXPECT_EQ(EInOutError(EACCES).what(), std::string("File access denied"));
+    EXPECT_EQ(EInOutError(ENOSPC).what(), std::string("Disk full"));
+    EXPECT_EQ(EInOutError(EFBIG).what(), std::string("Disk full"));
+    EXPECT_EQ(EInOutError(EMFILE).what(), std::string("Too many open files"));
+    EXPECT_EQ(EInOutError(EIO).what(), std::string("I/O error 5"));
+
+    EXPECT_EQ(ErrorBoxText("Disk full"), "Disk full.");
+    EXPECT_EQ(ErrorBoxText("I/O error 5"), "I/O error 5.");
+    EXPECT_EQ(ErrorBoxText("'' is not a valid integer value"), "'' is not a valid integer value.");
+    EXPECT_EQ(ErrorBoxText("done."), "done.");
+    EXPECT_EQ(ErrorBoxText("stop!"), "stop!");
+    EXPECT_EQ(ErrorBoxText("中止"), "中止.");
+    EXPECT_EQ(ErrorBoxText(""), "");
+}

@@ -1,0 +1,150 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/errors.h"
+#include "tests/support/TempDir.h"
+
+using namespace kolvi;
+using namespace kolvi::test;
+
+namespace {
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EInOutError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+}  // namespace
+
+TEST(Files, ExistenceTellsFilesFromFolders) {
+    TempDir dir;
+    WriteBytes(dir / "f", "x");
+    EXPECT_TRUE(FileExists(dir / "f"));
+    EXPECT_FALSE(DirectoryExists(dir / "f"));
+    EXPECT_TRUE(DirectoryExists(dir.Path()));
+    EXPECT_FALSE(FileExists(dir.Path()));
+    EXPECT_FALSE(FileExists(dir / "missing"));
+    EXPECT_FALSE(FileExists(""));
+
+    EXPECT_TRUE(CreateDir(dir / "sub"));
+    EXPECT_TRUE(DirectoryExists(dir / "sub"));
+    EXPECT_FALSE(CreateDir(dir / "sub"));          // exists
+    EXPECT_FALSE(CreateDir(dir / "a/b"));          // one level only
+    EXPECT_FALSE(CreateDir(dir / "f/inside"));     // through a file
+}
+
+TEST(Files, ReadWriteSizeAndEnd) {
+    TempDir dir;
+    const std::string data = RandomBytes(1000);
+    {
+        File out = File::Create(dir / "f");
+        out.Write(data.data(), data.size());
+        EXPECT_EQ(out.Size(), 1000);
+        out.Close();
+        out.Close();  // closing twice is harmless
+    }
+    File in = File::OpenRead(dir / "f");
+    EXPECT_EQ(in.Size(), 1000);
+    std::string buffer(600, '\0');
+    EXPECT_FALSE(in.Eof());
+    EXPECT_EQ(in.Read(buffer.data(), 600), 600u);
+    EXPECT_EQ(in.Read(buffer.data(), 600), 400u);  // short at the end is no error
+    EXPECT_TRUE(in.Eof());
+    EXPECT_EQ(in.Read(buffer.data(), 600), 0u);
+
+    // Creating over an existing file empties it.
+    File again = File::Create(dir / "f");
+    EXPECT_EQ(again.Size(), 0);
+}
+
+TEST(Files, FailuresCarryShortDescriptions) {
+    TempDir dir;
+    WriteBytes(dir / "f", "x");
+    EXPECT_EQ(ErrorOf([&] { File::OpenRead(dir / "missing"); }), "File not found");
+    EXPECT_EQ(ErrorOf([&] { File::Create(dir / "no/such/folder"); }), "File not found");
+    EXPECT_EQ(ErrorOf([&] { File::Create(dir / "f/x"); }), "Path not found");
+    EXPECT_EQ(ErrorOf([&] { File::Create(dir.Path()); }), "File access denied");
+    EXPECT_EQ(ErrorOf([&] { File::OpenRead(dir.Path()); }), "File access denied");
+}
+
+TEST(Files, ReadOnlyIsEnforcedEvenForRoot) {
+    TempDir dir;
+    WriteBytes(dir / "ro", "keep me");
+    EXPECT_EQ(FileGetAttr(dir / "ro") & faReadOnly, 0);
+    ASSERT_TRUE(FileSetAttr(dir / "ro", faReadOnly));
+    EXPECT_TRUE(IsReadOnly(dir / "ro"));
+    EXPECT_EQ(FileGetAttr(dir / "ro") & faReadOnly, faReadOnly);
+
+    EXPECT_EQ(ErrorOf([&] { File::Create(dir / "ro"); }), "File access denied");
+    EXPECT_FALSE(DeleteFile(dir / "ro"));
+    EXPECT_EQ(ReadBytes(dir / "ro"), "keep me");
+    EXPECT_NO_THROW(File::OpenRead(dir / "ro"));
+
+    // Clearing the flag adds the owner's write bit and keeps the other mode bits.
+    ::chmod((dir / "ro").c_str(), 0550);
+    ASSERT_TRUE(FileSetAttr(dir / "ro", 0));
+    EXPECT_EQ(std::filesystem::status(dir / "ro").permissions(),
+              std::filesystem::perms(0750));
+    EXPECT_TRUE(DeleteFile(dir / "ro"));
+    EXPECT_FALSE(FileExists(dir / "ro"));
+    EXPECT_EQ(FileGetAttr(dir / "ro"), -1);
+    EXPECT_FALSE(DeleteFile(dir / "ro"));
+}
+
+TEST(Files, SameFileComparesFilesNotTexts) {
+    TempDir dir;
+    WriteBytes(dir / "a", "x");
+    WriteBytes(dir / "b", "x");
+    std::filesystem::create_hard_link(dir / "a", dir / "hard");
+    std::filesystem::create_symlink(dir / "a", dir / "soft");
+    CreateDir(dir / "sub");
+    EXPECT_TRUE(SameFile(dir / "a", dir / "hard"));
+    EXPECT_TRUE(SameFile(dir / "a", dir / "soft"));
+    EXPECT_TRUE(SameFile(dir / "a", dir / "sub/../a"));
+    EXPECT_FALSE(SameFile(dir / "a", dir / "b"));
+    EXPECT_FALSE(SameFile(dir / "a", dir / "missing"));
+}
+
+TEST(Files, AFullDiskIsAFailureNotAShortWrite) {
+    TempDir dir;
+    const std::string path = dir / "big";
+    pid_t child = ::fork();
+    if (child == 0) {
+        InitFileServices();
+        rlimit limit{100000, 100000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string block(65536, 'x');
+        File out = File::Create(path);
+        try {
+            for (int i = 0; i < 4; ++i) out.Write(block.data(), block.size());
+        } catch (const EInOutError& e) {
+            ::_exit(std::string(e.what()) == "Disk full" ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child was killed instead of seeing the error";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Files, SizesAreSixtyFourBits) {
+    TempDir dir;
+    std::filesystem::path path = dir / "sparse";
+    WriteBytes(path, "");
+    std::filesystem::resize_file(path, 5'000'000'000LL);
+    EXPECT_EQ(File::OpenRead(path).Size(), 5'000'000'000LL);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A fresh main window and folder chooser for each test, with scripted boxes.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <memory>
+#include <string>
+
+#include "SaveDialog/TForm2.h"
+#include "cutter/TForm1.h"
+#include "platform/qt/ProgressBar.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+
+namespace kolvi::test {
+
+class FormFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // As the user types it: the field's change handler runs through the handler guard.
+    void Type(QLineEdit* edit, const std::string& text);
+    void Click(QPushButton* button) { button->click(); }
+    std::string Text(const QLineEdit* edit) const { return edit->text().toStdString(); }
+    std::string Text(const QLabel* label) const { return label->text().toStdString(); }
+    int Bar() const { return form->ProgressBar1->value(); }
+
+    // Opens source on the split page and enters a piece size in the given unit
+    // (0 MB, 1 KB, 2 B); save folder as given (the source's folder when empty).
+    void PrepareSplit(const std::string& source, const std::string& pieceSize, int unit = 2,
+                      const std::string& folder = "");
+
+    ScriptedDialogs dialogs;
+    TempDir dir;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm2> chooser;
+};
+
+}  // namespace kolvi::test

@@ -1,0 +1,32 @@
+#pragma once
+// A real temporary folder for a test, removed with everything in it afterwards.
+#include <cstdint>
+#include <string>
+
+namespace kolvi::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // path_ + "/" + name
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);
+// Reproducible pseudo-random bytes.
+std::string RandomBytes(std::size_t size, std::uint32_t seed = 1);
+void MakeReadOnly(const std::string& path);
+bool IsReadOnly(const std::string& path);
+// Runs a shell command; returns its exit status.
+int Shell(const std::string& command);
+
+}  // namespace kolvi::test
