@@ -1,5 +1,4 @@
 // The help and about pages: pictures of text and nothing that takes input.
-#include <QFontMetrics>
 #include <QLabel>
 #include <algorithm>
 
@@ -72,12 +71,10 @@ void TForm1::BuildAboutPage() {
     };
     const QFont font = pictures::SongFont(16);
     for (const AboutLine& line : lines) {
-        // The picture is drawn at its natural size in the top left corner of its box; our
-        // author and contact texts may need more room than the boxes' first occupants.
-        QString text = QString::fromUtf8(line.text);
-        int width = std::max(line.width, QFontMetrics(font).horizontalAdvance(text) + 2);
-        QLabel* label = pictures::TextPicture(TabSheet4, line.name, 16, line.top, width,
-                                              line.height, text, line.colour, font);
-        label->resize(std::max(line.boxWidth, width), 25);
+        // The picture is drawn at its natural size in the top left corner of its box.
+        QLabel* label = pictures::TextPicture(TabSheet4, line.name, 16, line.top, line.width,
+                                              line.height, QString::fromUtf8(line.text),
+                                              line.colour, font);
+        label->resize(std::max(line.boxWidth, label->width()), 25);
     }
 }

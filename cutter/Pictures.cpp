@@ -1,9 +1,11 @@
 #include "cutter/Pictures.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <algorithm>
 
 namespace pictures {
 
@@ -49,6 +51,11 @@ void DrawBullet(QPainter& p, QRectF box) {
 
 QLabel* TextPicture(QWidget* parent, const char* name, int left, int top, int width, int height,
                     const QList<Run>& runs, const QFont& font, bool bullet) {
+    // Our faces may be wider than the ones the boxes were measured for: widen, never clip.
+    const QFontMetrics metrics(font);
+    int needed = bullet ? 15 : 0;
+    for (const Run& run : runs) needed += metrics.horizontalAdvance(run.text) + font.pixelSize() / 2;
+    width = std::max(width, needed);
     qreal dpr = parent->devicePixelRatioF();
     QPixmap pixmap(QSize(width, height) * dpr);
     pixmap.setDevicePixelRatio(dpr);

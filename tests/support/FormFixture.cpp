@@ -4,11 +4,14 @@
 
 namespace kolvi::test {
 
-void FormFixture::SetUp() {
+void FormFixture::SetUp() { Renew(); }
+
+void FormFixture::Renew() {
+    Form2 = nullptr;
+    chooser.reset();
     form = std::make_unique<TForm1>(dialogs);
     Form1 = form.get();
-    chooser = std::make_unique<TForm2>(dialogs, std::vector<std::string>{"/"}, dir.Path(),
-                                       form.get());
+    chooser = std::make_unique<TForm2>(dialogs, std::vector<std::string>{"/"}, dir.Path());
     chooser->SetTargets({form->PageControl1, form->Edit4, form->Edit6});
     Form2 = chooser.get();
 }

@@ -22,6 +22,8 @@ class FormFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // A new main window and chooser, as at start.
+    void Renew();
 
     // As the user types it: the field's change handler runs through the handler guard.
     void Type(QLineEdit* edit, const std::string& text);

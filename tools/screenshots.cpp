@@ -1,0 +1,47 @@
+// Draws the main window's four pages and the folder chooser offscreen into PNG files, for
+// the README: kolvi_screenshots OUTPUT_FOLDER
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <cstdio>
+#include <cstdlib>
+
+#include "SaveDialog/TForm2.h"
+#include "cutter/Pictures.h"
+#include "cutter/TForm1.h"
+#include "cutter/Texts.h"
+#include "platform/qt/QtDialogs.h"
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QString::fromUtf8(texts::kAppTitle));
+    QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+
+    kolvi::QtDialogs dialogs;
+    TForm1 form(dialogs);
+    Form1 = &form;
+    TForm2 chooser(dialogs, {"/"}, "/usr/share", &form);
+    chooser.SetTargets({form.PageControl1, form.Edit4, form.Edit6});
+    Form2 = &chooser;
+    form.show();
+
+    const char* names[] = {"split", "merge", "help", "about"};
+    for (int page = 0; page < 4; ++page) {
+        form.PageControl1->setCurrentIndex(page);
+        if (page == 0) {
+            form.Edit1->setText(QStringLiteral("/usr/share/fonts/movie.avi"));
+            form.Edit5->setText(QStringLiteral("100"));
+        }
+        QApplication::processEvents();
+        form.grab().save(out + QStringLiteral("/page-%1.png").arg(names[page]));
+    }
+    chooser.show();
+    QApplication::processEvents();
+    chooser.grab().save(out + QStringLiteral("/folder-chooser.png"));
+    pictures::MainIconImage().save(out + QStringLiteral("/icon.png"));
+    std::printf("screenshots written to %s\n", qPrintable(out));
+    return 0;
+}
