@@ -1,1 +1,341 @@
+// The merge command: joins pieces written by an outside tool, the steps in order, gaps,
+// progress, deletion, and the refusals that protect pieces and output.
+#include <sys/stat.h>
+
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "cutter/Texts.h"
 #include "tests/support/FormFixture.h"
+
+using namespace kolvi;
+using namespace kolvi::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MergeCommandTest : public FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        fs::create_directory(parts);
+        form->PageControl1->setCurrentIndex(1);
+    }
+
+    // Cuts content into parts/movie.001... with coreutils split and writes the record.
+    std::string Pieces(const std::string& content, std::size_t pieceSize,
+                       const char* record = ".avi\r\n") {
+        WriteBytes(dir / "source.tmp", content);
+        EXPECT_EQ(Shell("cd '" + parts + "' && split -b " + std::to_string(pieceSize) +
+                        " -d -a 3 --numeric-suffixes=1 ../source.tmp movie."),
+                  0);
+        fs::remove(dir / "source.tmp");
+        if (record) WriteBytes(parts + "/movie.nf", record);
+        return parts + "/movie.001";
+    }
+
+    // Picks the first piece, then sets extension and save folder as given.
+    void Prepare(const std::string& firstPiece, const std::string& ext, const std::string& folder,
+                 bool deleting = false) {
+        dialogs.Choose(firstPiece);
+        Click(form->Button4);
+        Type(form->Edit2, ext);
+        Type(form->Edit6, folder);
+        form->CheckBox1->setChecked(deleting);
+    }
+
+    std::set<std::string> Names(const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    const std::string parts = dir / "parts";
+};
+
+std::vector<std::string> Boxes(std::initializer_list<const char*> texts) {
+    return std::vector<std::string>(texts.begin(), texts.end());
+}
+
+}  // namespace
+
+TEST_F(MergeCommandTest, JoinsPiecesOfAnOutsideToolByteForByte) {
+    const std::string content = RandomBytes(2 * 1048576 + 1000);
+    const std::string first = Pieces(content, 1048576);
+    Prepare(first, ".avi", parts + "/");
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kMergeDone}));
+    EXPECT_EQ(ReadBytes(parts + "/movie.avi"), content);
+    EXPECT_EQ(Names(parts), (std::set<std::string>{"movie.001", "movie.002", "movie.003",
+                                                   "movie.nf", "movie.avi"}));
+    EXPECT_EQ(Bar(), 10000);
+}
+
+TEST_F(MergeCommandTest, DeletingIntoAFolderThatDoesNotExistYet) {
+    const std::string content = RandomBytes(700000);
+    const std::string first = Pieces(content, 300000);
+    Prepare(first, ".avi", dir / "out/new", true);
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kMergeDone}));
+    EXPECT_EQ(ReadBytes(dir / "out/new/movie.avi"), content);
+    EXPECT_TRUE(Names(parts).empty());
+    // The fields are left as they were: a second run stops at the missing first piece.
+    EXPECT_EQ(Text(form->Edit3), first);
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kSourceMissing}));
+}
+
+TEST_F(MergeCommandTest, StepsBeforeTheOutputInTheirOrder) {
+    const std::string first = Pieces("0123456789", 4);
+    // Empty inputs, each alone.
+    for (int empty = 0; empty < 3; ++empty) {
+        Prepare(first, ".avi", parts);
+        QLineEdit* fields[] = {form->Edit3, form->Edit2, form->Edit6};
+        Type(fields[empty], "");
+        if (empty == 0) Type(form->Edit6, parts);
+        dialogs.shown.clear();
+        Click(form->Button6);
+        EXPECT_EQ(dialogs.Take(), Boxes({texts::kEmptyInputMerge})) << empty;
+    }
+
+    Prepare(parts + "/movie.002", ".avi", parts);
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kChoose001}));
+
+    // The extension question: No puts the record's extension back, Yes keeps the text.
+    WriteBytes(parts + "/movie.nf", ".zip\r\n");
+    Prepare(first, ".avi", dir / "no");
+    dialogs.Answer(MsgAnswer::No);
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kExtDiffers, texts::kMergeDone}));
+    EXPECT_EQ(Text(form->Edit2), ".zip");
+    EXPECT_TRUE(fs::exists(dir / "no/movie.zip"));
+    Prepare(first, ".avi", dir / "yes");
+    dialogs.Answer(MsgAnswer::Yes);
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kExtDiffers, texts::kMergeDone}));
+    EXPECT_TRUE(fs::exists(dir / "yes/movie.avi"));
+    // The same extension without its dot still differs as text.
+    Prepare(first, "zip", dir / "nodot");
+    dialogs.Answer(MsgAnswer::Yes);
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kExtDiffers, texts::kMergeDone}));
+    EXPECT_TRUE(fs::exists(dir / "nodot/movie.zip"));
+
+    // Forbidden bytes: refused, the record's extension put back, nothing made on disk.
+    fs::remove(parts + "/movie.nf");
+    Type(form->Edit3, "");  // read the (now missing) record again
+    for (const char* bad : {"a?b", "a\"b", "*", "a/b", "c:", "<", ">", "a\\b", "|"}) {
+        Prepare(first, bad, dir / "never");
+        Click(form->Button6);
+        EXPECT_EQ(dialogs.Take(), Boxes({texts::kIllegalExt})) << bad;
+        EXPECT_EQ(Text(form->Edit2), "") << bad;
+        EXPECT_FALSE(fs::exists(dir / "never"));
+    }
+
+    Prepare(first, ".avi", parts);
+    fs::rename(first, parts + "/moved");
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kSourceMissing}));
+}
+
+TEST_F(MergeCommandTest, OutputNamedLikeAPieceIsRefusedBeforeAnythingChanges) {
+    const std::string first = Pieces("0123456789", 4, nullptr);
+    fs::create_directory_symlink(parts, dir / "link");
+    const std::pair<const char*, std::string> cases[] = {
+        {"001", parts}, {".001", parts + "/"}, {"002", parts}, {".003", dir / "link"},
+    };
+    for (const auto& [ext, folder] : cases) {
+        Prepare(first, ext, folder);
+        Click(form->Button6);
+        EXPECT_EQ(dialogs.Take(), Boxes({texts::kSameAsSource})) << ext;
+    }
+    EXPECT_EQ(ReadBytes(parts + "/movie.001"), "0123");
+    EXPECT_EQ(ReadBytes(parts + "/movie.002"), "4567");
+    EXPECT_EQ(ReadBytes(parts + "/movie.003"), "89");
+}
+
+TEST_F(MergeCommandTest, ExistingAndReadOnlyOutputs) {
+    const std::string first = Pieces("0123456789", 4, nullptr);
+    const std::string out = dir / "out";
+    fs::create_directory(out);
+    WriteBytes(out + "/movie.avi", "old");
+    Prepare(first, ".avi", out);
+    dialogs.Answer(MsgAnswer::No);
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kOutputExists, texts::kCancelledFull}));
+    EXPECT_EQ(ReadBytes(out + "/movie.avi"), "old");
+
+    // A missing save folder is created even when the answer is No.
+    Type(form->Edit6, out + "/new/..");
+    dialogs.Answer(MsgAnswer::No);
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kOutputExists, texts::kCancelledFull}));
+    EXPECT_TRUE(fs::is_directory(out + "/new"));
+
+    MakeReadOnly(out + "/movie.avi");
+    Type(form->Edit6, out);
+    Type(form->Edit2, "avi");
+    dialogs.Answer(MsgAnswer::Yes);
+    dialogs.Answer(MsgAnswer::No);
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kOutputExists, "\"movie.avi\"是只读文件，继续吗？",
+                                     texts::kCancelledAscii}));
+    EXPECT_EQ(Text(form->Edit2), "");  // back to the record's extension: none
+    EXPECT_EQ(ReadBytes(out + "/movie.avi"), "old");
+    EXPECT_TRUE(IsReadOnly(out + "/movie.avi"));
+
+    Type(form->Edit2, "avi");
+    dialogs.Answer(MsgAnswer::Yes);
+    dialogs.Answer(MsgAnswer::Yes);
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kOutputExists, "\"movie.avi\"是只读文件，继续吗？",
+                                     texts::kMergeDone}));
+    EXPECT_EQ(ReadBytes(out + "/movie.avi"), "0123456789");
+    EXPECT_FALSE(IsReadOnly(out + "/movie.avi"));
+
+    // An output that cannot be created: the folder runs through a file.
+    WriteBytes(dir / "blocker", "x");
+    Type(form->Edit6, dir / "blocker/sub");
+    Type(form->Edit2, "mkv");
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kWriteFailed}));
+    EXPECT_EQ(Text(form->Edit2), "");
+}
+
+TEST_F(MergeCommandTest, GapsEmptyPiecesAndLongSets) {
+    const std::string first = Pieces("0123456789", 4, nullptr);  // .001 .002 .003
+    fs::rename(parts + "/movie.003", parts + "/movie.004");
+    WriteBytes(parts + "/movie.005", "");
+    Prepare(first, ".txt", parts, true);
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kMergeDone}));
+    EXPECT_EQ(ReadBytes(parts + "/movie.txt"), "01234567");
+    EXPECT_EQ(Names(parts), (std::set<std::string>{"movie.004", "movie.005", "movie.txt"}));
+
+    // More than 999 pieces: the walk goes on with .1000, .1001; an empty piece adds nothing.
+    fs::remove_all(parts);
+    fs::create_directory(parts);
+    std::string expected;
+    for (int n = 1; n <= 1001; ++n) {
+        std::string digits = std::to_string(n);
+        if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+        std::string piece = n == 500 ? "" : std::to_string(n) + ",";
+        WriteBytes(parts + "/long." + digits, piece);
+        expected += piece;
+    }
+    Prepare(parts + "/long.001", "csv", dir / "joined");
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kMergeDone}));
+    EXPECT_EQ(ReadBytes(dir / "joined/long.csv"), expected);
+}
+
+TEST_F(MergeCommandTest, ProgressStepsPerBlockSizedByEndNumberTimesPieceSize) {
+    const std::string first = Pieces(RandomBytes(3 * 1048576), 1048576);
+    Prepare(first, ".avi", dir / "out");
+    QSignalSpy spy(form->ProgressBar1, &QProgressBar::valueChanged);
+    Click(form->Button6);
+    std::vector<int> values;
+    for (const auto& args : spy) values.push_back(args.at(0).toInt());
+    EXPECT_EQ(values, (std::vector<int>{1111, 2222, 3333, 4444, 5555, 6666, 10000}));
+    dialogs.shown.clear();
+
+    // A piece of exactly one block takes one step; one byte more takes two.
+    fs::remove_all(parts);
+    fs::create_directory(parts);
+    WriteBytes(parts + "/b.001", std::string(524288, 'a'));
+    WriteBytes(parts + "/b.002", std::string(524289, 'b'));
+    Prepare(parts + "/b.001", "bin", dir / "out");
+    QSignalSpy spy2(form->ProgressBar1, &QProgressBar::valueChanged);
+    Click(form->Button6);
+    // 3 × 524288 → blocks 4 → step 2500; 3 × 524289 → blocks 4 → step 2500
+    values.clear();
+    for (const auto& args : spy2) values.push_back(args.at(0).toInt());
+    EXPECT_EQ(values, (std::vector<int>{2500, 5000, 7500, 10000}));
+    dialogs.shown.clear();
+}
+
+TEST_F(MergeCommandTest, ReadOnlyPiecesAndRecordWhenDeleting) {
+    const std::string first = Pieces("0123456789", 4);
+    MakeReadOnly(parts + "/movie.002");
+    MakeReadOnly(parts + "/movie.nf");
+    Prepare(first, ".avi", dir / "out", true);
+    dialogs.Answer(MsgAnswer::No);   // keep piece 2
+    dialogs.Answer(MsgAnswer::Yes);  // delete the record
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({"\"movie.002\"是只读文件，继续吗？",
+                                     "\"movie.nf\"是只读文件，继续吗？", texts::kMergeDone}));
+    EXPECT_EQ(ReadBytes(dir / "out/movie.avi"), "0123456789");
+    EXPECT_EQ(Names(parts), std::set<std::string>{"movie.002"});
+}
+
+TEST_F(MergeCommandTest, NeverDeletesItsOwnOutputAsTheRecord) {
+    const std::string first = Pieces("0123456789", 4);
+    Prepare(first, "nf", parts, true);
+    dialogs.Answer(MsgAnswer::Yes);  // .nf differs from the record's .avi
+    dialogs.Answer(MsgAnswer::Yes);  // overwrite the record
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({texts::kExtDiffers, texts::kOutputExists, texts::kMergeDone}));
+    EXPECT_EQ(ReadBytes(parts + "/movie.nf"), "0123456789");
+    EXPECT_EQ(Names(parts), std::set<std::string>{"movie.nf"});
+}
+
+namespace {
+
+// Runs the merge command in a child process; returns what it printed.
+std::string RunDrive(const std::string& prefix, const std::string& arguments) {
+    std::string command = prefix + " '" KOLVI_DRIVE "' " + arguments + " 2>/dev/null";
+    std::string output;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+}  // namespace
+
+TEST_F(MergeCommandTest, ADiskFullMidwayLeavesEveryPieceNotFullyAppended) {
+    const std::string content = RandomBytes(5 * 400000);
+    const std::string first = Pieces(content, 400000);
+    // The output may grow to 1,000,000 bytes: pieces 1 and 2 fit, piece 3 does not.
+    std::string printed = RunDrive("prlimit --fsize=1000000",
+                                   "merge '" + first + "' .avi '" + dir.Path() + "/out' delete");
+    EXPECT_EQ(printed, "error: Disk full.\n");
+    EXPECT_EQ(Names(parts), (std::set<std::string>{"movie.003", "movie.004", "movie.005",
+                                                   "movie.nf"}));
+    const std::string output = ReadBytes(dir / "out/movie.avi");
+    EXPECT_EQ(output, content.substr(0, output.size()));
+    EXPECT_GE(output.size(), 800000u);
+    for (int n = 3; n <= 5; ++n)
+        EXPECT_EQ(ReadBytes(parts + "/movie.00" + std::to_string(n)),
+                  content.substr((n - 1) * 400000, 400000));
+}
+
+TEST_F(MergeCommandTest, EachPieceIsOnDiskInTheOutputBeforeItIsDeleted) {
+    if (Shell("command -v strace >/dev/null") != 0) GTEST_SKIP() << "strace is not installed";
+    const std::string first = Pieces(RandomBytes(30000), 10000);
+    const std::string log = dir / "trace.log";
+    std::string printed = RunDrive("strace -f -e trace=fsync,fdatasync,unlink,unlinkat -o '" + log + "'",
+                                   "merge '" + first + "' .avi '" + dir.Path() + "/out' delete");
+    ASSERT_EQ(printed, std::string("box: ") + texts::kMergeDone + "\n");
+    std::ifstream trace(log);
+    std::string line;
+    bool synced = false;
+    int deleted = 0;
+    while (std::getline(trace, line)) {
+        if (line.find("fsync(") != std::string::npos || line.find("fdatasync(") != std::string::npos)
+            synced = true;
+        if (line.find("unlink") != std::string::npos && line.find("/parts/movie.00") != std::string::npos) {
+            EXPECT_TRUE(synced) << "deleted before the output was synced: " << line;
+            synced = false;
+            ++deleted;
+        }
+    }
+    EXPECT_EQ(deleted, 3);
+}

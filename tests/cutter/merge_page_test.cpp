@@ -1,1 +1,99 @@
+// The merge page: the first piece, its folder as save folder, the record's extension.
+#include <filesystem>
+
 #include "tests/support/FormFixture.h"
+
+using namespace kolvi;
+using namespace kolvi::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MergePageTest : public FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        fs::create_directory(parts);
+        WriteBytes(parts + "/movie.001", "abc");
+        form->PageControl1->setCurrentIndex(1);
+    }
+    void Pick(const std::string& path) {
+        dialogs.Choose(path);
+        Click(form->Button4);
+    }
+    const std::string parts = dir / "parts";
+};
+
+}  // namespace
+
+TEST_F(MergePageTest, PickingAFirstPieceFillsFolderAndExtension) {
+    WriteBytes(parts + "/movie.nf", ".avi\r\n");
+    form->ProgressBar1->setValue(10000);
+    Pick(parts + "/movie.001");
+    EXPECT_EQ(Text(form->Edit3), parts + "/movie.001");
+    EXPECT_EQ(Text(form->Edit6), parts + "/");
+    EXPECT_EQ(form->SavedExt, ".avi");
+    EXPECT_EQ(Text(form->Edit2), ".avi");
+    EXPECT_EQ(Bar(), 0);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(MergePageTest, RecordVariants) {
+    const std::pair<std::string, const char*> cases[] = {
+        {".avi\r\n.mkv\r\n", ".avi"}, {".avi", ".avi"}, {".avi\n", ".avi"},
+        {" .avi \r\n", " .avi "},    {"\r\n", ""},    {"", ""},
+    };
+    int n = 0;
+    for (const auto& [content, ext] : cases) {
+        const std::string base = parts + "/set" + std::to_string(n++);
+        WriteBytes(base + ".001", "x");
+        WriteBytes(base + ".nf", content);
+        Pick(base + ".001");
+        EXPECT_EQ(form->SavedExt, ext);
+        EXPECT_EQ(Text(form->Edit2), ext);
+    }
+    Pick(parts + "/movie.001");  // no record at all
+    EXPECT_EQ(form->SavedExt, "");
+    EXPECT_EQ(Text(form->Edit2), "");
+}
+
+TEST_F(MergePageTest, PickingTheSamePieceAgainRestoresTheExtensionWithoutReading) {
+    WriteBytes(parts + "/movie.nf", ".avi\r\n");
+    Pick(parts + "/movie.001");
+    Type(form->Edit2, "mkv");
+    WriteBytes(parts + "/movie.nf", ".zip\r\n");
+    Pick(parts + "/movie.001");
+    EXPECT_EQ(Text(form->Edit2), ".avi");
+    EXPECT_EQ(form->SavedExt, ".avi");
+}
+
+TEST_F(MergePageTest, SaveFolderFollowsEveryChangeOfTheFirstPiece) {
+    Pick(parts + "/movie.001");
+    Type(form->Edit6, "/elsewhere");
+    fs::create_directory(dir / "other");
+    WriteBytes(dir / "other/clip.001", "x");
+    Pick(dir / "other/clip.001");
+    EXPECT_EQ(Text(form->Edit6), dir / "other/");
+
+    // Typed key by key: each text proposes its folder; the record is read once it matches.
+    WriteBytes(parts + "/movie.nf", ".avi");
+    const std::string path = parts + "/movie.001";
+    std::string typed;
+    Type(form->Edit3, "");
+    for (char c : path) {
+        typed += c;
+        Type(form->Edit3, typed);
+        EXPECT_EQ(Text(form->Edit6), typed.substr(0, typed.rfind('/') + 1));
+        if (typed == parts + "/movie") EXPECT_EQ(form->SavedExt, ".avi");
+    }
+    EXPECT_EQ(Text(form->Edit2), ".avi");
+    Type(form->Edit3, "movie.001");
+    EXPECT_EQ(Text(form->Edit6), "");
+}
+
+TEST_F(MergePageTest, ChangingTheSaveFolderRefreshesTheSplitPage) {
+    Type(form->Edit4, "/typed/on/split/page");
+    Pick(parts + "/movie.001");
+    EXPECT_EQ(Text(form->Edit4), "");  // Edit1 is empty
+    EXPECT_TRUE(dialogs.shown.empty());
+}
