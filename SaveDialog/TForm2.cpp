@@ -164,6 +164,18 @@ void TForm2::ShowDirectory(const std::string& folder, const std::string& drive) 
     DriveComboBox1->setCurrentIndex(DriveComboBox1->findData(QString::fromStdString(drive)));
 }
 
+void TForm2::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    try {
+        ShowDirectory(directory_, drive_);
+    } catch (const kolvi::EInOutError&) {
+        try {
+            ShowDirectory(drive_, drive_);  // the folder went away: show its drive's root
+        } catch (const kolvi::EInOutError&) {
+        }
+    }
+}
+
 void TForm2::Button1Click() {
     int page = targets_.pages ? targets_.pages->currentIndex() : -1;
     if (page == 0) Handlers::SetText(targets_.splitFolder, directory_);

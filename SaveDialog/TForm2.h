@@ -49,6 +49,10 @@ public:
 
     void Button1Click();
 
+protected:
+    // The folders on disk may have changed since the window was last shown.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void ShowDirectory(const std::string& folder, const std::string& drive);
 

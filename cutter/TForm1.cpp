@@ -1,6 +1,7 @@
 #include "cutter/TForm1.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,8 +36,14 @@ W* Make(QWidget* parent, const char* name, int left, int top, int width, int hei
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, int left, int top,
                         int width, int height, int fontPixels) {
     auto* b = Make<QPushButton>(parent, name, left, top, width, height);
-    b->setText(QString::fromUtf8(text));
-    b->setFont(pictures::UiFont(fontPixels));
+    QString caption = QString::fromUtf8(text);
+    b->setText(caption);
+    // Our Chinese face is wider than the one the buttons were sized for: shrink, never clip.
+    caption.remove(u'&');
+    QFont font = pictures::UiFont(fontPixels);
+    while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(caption) > width - 6)
+        font.setPixelSize(font.pixelSize() - 1);
+    b->setFont(font);
     b->setAutoDefault(false);
     return b;
 }

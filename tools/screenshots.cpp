@@ -2,6 +2,8 @@
 // the README: kolvi_screenshots OUTPUT_FOLDER
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <cstdio>
@@ -28,12 +30,23 @@ int main(int argc, char** argv) {
     Form2 = &chooser;
     form.show();
 
+    // A sample source, so the split page shows its figures.
+    QTemporaryDir folder;
+    const QString movie = folder.filePath(QStringLiteral("movie.avi"));
+    QFile sample(movie);
+    if (!sample.open(QIODevice::WriteOnly) || !sample.resize(3500000)) return 1;
+    sample.close();
+
     const char* names[] = {"split", "merge", "help", "about"};
     for (int page = 0; page < 4; ++page) {
         form.PageControl1->setCurrentIndex(page);
         if (page == 0) {
-            form.Edit1->setText(QStringLiteral("/usr/share/fonts/movie.avi"));
-            form.Edit5->setText(QStringLiteral("100"));
+            form.Edit1->setText(movie);
+            form.Edit5->setText(QStringLiteral("1"));
+        }
+        if (page == 1) {
+            form.Edit3->setText(folder.filePath(QStringLiteral("movie.001")));
+            form.Edit2->setText(QStringLiteral(".avi"));
         }
         QApplication::processEvents();
         form.grab().save(out + QStringLiteral("/page-%1.png").arg(names[page]));
