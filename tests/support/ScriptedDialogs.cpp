@@ -7,6 +7,7 @@ namespace kolvi::test {
 MsgAnswer ScriptedDialogs::Message(MsgKind kind, MsgButtons buttons, const std::string& text) {
     shown.push_back({static_cast<Shown::Kind>(kind), buttons, text});
     if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+    if (onQuestion) onQuestion(text);
     if (answers_.empty()) {
         ADD_FAILURE() << "unexpected question: " << text;
         return MsgAnswer::No;

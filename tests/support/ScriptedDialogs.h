@@ -2,6 +2,7 @@
 // Answers boxes and the open-file dialog from a queue, records every box shown, and fails
 // the test on a box or dialog nobody expected.
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ public:
     void Answer(MsgAnswer answer) { answers_.push_back(answer); }
     // The next open-file dialog chooses path; nullopt cancels it.
     void Choose(std::optional<std::string> path) { files_.push_back(std::move(path)); }
+
+    // Runs when a question is asked, before it is answered: to change the disk meanwhile.
+    std::function<void(const std::string& text)> onQuestion;
 
     std::vector<Shown> shown;
     std::string lastFilter, lastInitialPath;
