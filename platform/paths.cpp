@@ -6,6 +6,8 @@ namespace {
 constexpr std::string::size_type npos = std::string::npos;
 
 bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+// A lead byte followed by anything else (a '.', or nothing) is no double-byte character.
+bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
 bool IsFolderEnd(char c, PathStyle style) {
     return style == PathStyle::Windows ? (c == '\\' || c == ':') : c == '/';
@@ -22,7 +24,7 @@ Scan ScanPath(const std::string& path, PathStyle style) {
     for (std::string::size_type i = 0; i < path.size(); ++i) {
         char c = path[i];
         if (style == PathStyle::Windows && IsLeadByte(static_cast<unsigned char>(c)) &&
-            i + 1 < path.size()) {
+            i + 1 < path.size() && IsTrailByte(static_cast<unsigned char>(path[i + 1]))) {
             ++i;  // the trailing byte belongs to this character
             continue;
         }

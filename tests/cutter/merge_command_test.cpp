@@ -321,7 +321,8 @@ TEST_F(MergeCommandTest, EachPieceIsOnDiskInTheOutputBeforeItIsDeleted) {
     if (Shell("command -v strace >/dev/null") != 0) GTEST_SKIP() << "strace is not installed";
     const std::string first = Pieces(RandomBytes(30000), 10000);
     const std::string log = dir / "trace.log";
-    std::string printed = RunDrive("strace -f -e trace=fsync,fdatasync,unlink,unlinkat -o '" + log + "'",
+    // LeakSanitizer, in a sanitizer build, cannot run under ptrace.
+    std::string printed = RunDrive("ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=fsync,fdatasync,unlink,unlinkat -o '" + log + "'",
                                    "merge '" + first + "' .avi '" + dir.Path() + "/out' delete");
     ASSERT_EQ(printed, std::string("box: ") + texts::kMergeDone + "\n");
     std::ifstream trace(log);

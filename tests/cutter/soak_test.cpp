@@ -67,5 +67,7 @@ TEST_F(SoakTest, TwoHundredCyclesOfRandomSizes) {
         EXPECT_EQ(OpenDescriptors(), descriptors) << "cycle " << cycle;
         if (cycle == 20) residentAfterWarmUp = ResidentKiB();
     }
+#ifndef __SANITIZE_ADDRESS__  // its quarantine holds freed memory; LeakSanitizer checks instead
     EXPECT_LT(ResidentKiB() - residentAfterWarmUp, 4096) << "memory grew over the cycles";
+#endif
 }

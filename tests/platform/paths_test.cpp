@@ -48,6 +48,12 @@ TEST(Paths, WindowsStyleSkipsTheSecondByteOfDoubleByteCharacters) {
     EXPECT_FALSE(EndsWithDelimiter("C:\\\xB1\x5C", PathStyle::Windows));
     EXPECT_TRUE(EndsWithDelimiter("C:\\out\\", PathStyle::Windows));
     EXPECT_EQ(ChangeFileExt("C:\\\xB1\x5C", ".001", PathStyle::Windows), "C:\\\xB1\x5C.001");
+
+    // Found by fuzzing: a lead byte at the end must not swallow the '.' appended after it.
+    const std::string dangling = ChangeFileExt("=\x8A", ".001", PathStyle::Windows);
+    EXPECT_EQ(dangling, "=\x8A.001");
+    EXPECT_EQ(ExtractFileExt(dangling, PathStyle::Windows), ".001");
+    EXPECT_EQ(ExtractFileName("a\x81\\b", PathStyle::Windows), "a\x81\\b");  // 0x5C is a trail byte
 }
 
 TEST(Paths, PosixStyle) {

@@ -26,5 +26,6 @@ int main(int argc, char** argv) {
     else
         kolvi::DriveMerge(form, argv[2], argv[3], argv[4], argc > 5 && !std::strcmp(argv[5], "delete"));
     for (const std::string& line : dialogs.shown) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
     return 0;
 }

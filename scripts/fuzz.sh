@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets in fuzz/ with clang and runs each for a bounded time
+# (seconds, default 20). A crash fails the run and leaves its input in build-fuzz/.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+SECONDS_EACH="${1:-20}"
+OUT="$ROOT/build-fuzz"
+
+need=()
+for p in clang-14 libclang-rt-14-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+if ((${#need[@]})); then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+mkdir -p "$OUT"
+core=(platform/errors.cpp platform/convert.cpp platform/paths.cpp platform/files_posix.cpp
+      pieceset/pieceset.cpp pieceset/helpers.cpp SaveDialog/drives.cpp)
+cd "$ROOT"
+for target in record convert paths; do
+  clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+    -I"$ROOT" "fuzz/${target}_fuzz.cpp" "${core[@]}" -o "$OUT/${target}_fuzz"
+  mkdir -p "$OUT/corpus-$target"
+  echo "fuzzing $target for ${SECONDS_EACH}s"
+  (cd "$OUT" && "./${target}_fuzz" -max_total_time="$SECONDS_EACH" -print_final_stats=0 \
+      -artifact_prefix="$OUT/${target}-" "corpus-$target" 2>&1 | tail -n 3)
+done
+echo "fuzzing passed"
