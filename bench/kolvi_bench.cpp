@@ -4,7 +4,7 @@
 //   kolvi_bench [--sizes MiB,MiB,...] [--pieces MiB,MiB,...] [--runs N] [--dir FOLDER]
 //
 // Ours and theirs alternate, after a warm-up of each, and medians are reported. Peak memory
-// is the maximum resident set of a child process that runs one split or merge. The last
+// is the maximum resident set of kolvi_drive running one split or merge. The last
 // line reads: ratio split=<ours/split> merge=<ours/cat> rss_growth_mib=<peak at the largest
 // size minus peak at the smallest>, for the largest source and the smallest piece size.
 #include <sys/resource.h>
@@ -75,7 +75,7 @@ double Median(std::vector<double> values) {
 // Runs a command line; returns its exit status.
 int Run(const std::string& command) { return std::system(command.c_str()); }
 
-// Peak resident set, in MiB, of a child that runs action in a fresh process image.
+// Peak resident set, in MiB, of a child process running the given command.
 double PeakRssMiB(const std::vector<std::string>& arguments) {
     pid_t child = ::fork();
     if (child == 0) {
@@ -108,21 +108,6 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     kolvi::InitFileServices();
 
-    // Child mode for peak memory: one split or one merge, nothing else.
-    if (argc >= 2 && std::strcmp(argv[1], "--child") == 0) {
-        QApplication app(argc, argv);
-        kolvi::YesDialogs dialogs;
-        TForm1 form(dialogs);
-        Form1 = &form;
-        if (std::strcmp(argv[2], "split") == 0)
-            kolvi::DriveSplit(form, argv[3], std::atoll(argv[4]), argv[5]);
-        else
-            kolvi::DriveMerge(form, argv[3], argv[4], argv[5], false);
-        return Succeeded(dialogs, std::strcmp(argv[2], "split") == 0 ? "文件切割完毕" : "文件合并成功")
-                   ? 0
-                   : 1;
-    }
-
     std::vector<long long> sizes{64, 1024}, pieces{2, 100};
     int runs = 5;
     std::string base = (fs::temp_directory_path() / "kolvi-bench").string();
@@ -149,7 +134,6 @@ int main(int argc, char** argv) {
     Form1 = &form;
     form.show();  // the progress bar really paints, as for a user
 
-    const std::string self = fs::canonical("/proc/self/exe").string();
     fs::create_directories(base);
     const std::string ours = base + "/ours", theirs = base + "/theirs";
     std::vector<Row> rows;
@@ -212,9 +196,9 @@ int main(int argc, char** argv) {
         // Peak memory of one split and one merge in fresh processes, smallest piece size.
         const std::string pieceBytes = std::to_string(pieces.front() * kMiB);
         Clear(ours);
-        peakSplit.push_back(PeakRssMiB({self, "--child", "split", source, pieceBytes, ours}));
+        peakSplit.push_back(PeakRssMiB({KOLVI_DRIVE, "split", source, pieceBytes, ours}));
         fs::remove(base + "/source.out");
-        peakMerge.push_back(PeakRssMiB({self, "--child", "merge", ours + "/source.001", ".out", base}));
+        peakMerge.push_back(PeakRssMiB({KOLVI_DRIVE, "merge", ours + "/source.001", ".out", base}));
     }
 
     std::printf("%-10s %-8s %12s %12s %7s %12s %12s %7s\n", "source", "pieces", "kolvi split",
@@ -231,24 +215,32 @@ int main(int argc, char** argv) {
         std::printf("peak RSS at %lld MiB: split %.1f MiB, merge %.1f MiB\n", sizes[i], peakSplit[i],
                     peakMerge[i]);
 
-    if (repaintCheck && !rows.empty()) {
-        // The same split with the bar hidden, which paints nothing: the cost of its motion.
-        const Row& first = rows.front();
+    if (repaintCheck) {
+        // The largest split and merge again with the bar hidden, which paints nothing:
+        // the difference is the cost of the bar's visible motion.
+        const long long sizeMiB = sizes.back(), pieceBytes = pieces.front() * kMiB;
         const std::string source = base + "/source.bin";
-        MakeSource(source, first.sizeMiB * kMiB);
-        std::vector<double> shown, hidden;
+        MakeSource(source, sizeMiB * kMiB);
+        std::vector<double> split[2], merge[2];
         for (int r = 0; r < runs; ++r) {
             for (bool visible : {true, false}) {
                 form.ProgressBar1->setVisible(visible);
                 Clear(ours);
-                double t = Seconds([&] { kolvi::DriveSplit(form, source, first.pieceMiB * kMiB, ours); });
-                (visible ? shown : hidden).push_back(t);
+                split[visible].push_back(
+                    Seconds([&] { kolvi::DriveSplit(form, source, pieceBytes, ours); }));
+                fs::remove(base + "/source.out");
+                merge[visible].push_back(Seconds(
+                    [&] { kolvi::DriveMerge(form, ours + "/source.001", ".out", base, false); }));
             }
         }
         form.ProgressBar1->setVisible(true);
-        std::printf("progress bar painting, %lld MiB split: %.3f s shown, %.3f s hidden (%+.1f %%)\n",
-                    first.sizeMiB, Median(shown), Median(hidden),
-                    100 * (Median(shown) / Median(hidden) - 1));
+        auto report = [&](const char* what, std::vector<double>* times) {
+            std::printf("progress bar, %lld MiB %s: %.3f s painted, %.3f s hidden (%+.1f %%)\n",
+                        sizeMiB, what, Median(times[1]), Median(times[0]),
+                        100 * (Median(times[1]) / Median(times[0]) - 1));
+        };
+        report("split", split);
+        report("merge", merge);
     }
 
     fs::remove_all(base);

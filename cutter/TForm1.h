@@ -83,8 +83,6 @@ public:
     void Button2Click();
     void Button5Click();
 
-    kolvi::Dialogs& Dialogs() { return dialogs_; }
-
 private:
     void BuildWindow();
     void BuildSplitPage();

@@ -84,7 +84,9 @@ TEST_F(MergePageTest, SaveFolderFollowsEveryChangeOfTheFirstPiece) {
         typed += c;
         Type(form->Edit3, typed);
         EXPECT_EQ(Text(form->Edit6), typed.substr(0, typed.rfind('/') + 1));
-        if (typed == parts + "/movie") EXPECT_EQ(form->SavedExt, ".avi");
+        if (typed == parts + "/movie") {
+            EXPECT_EQ(form->SavedExt, ".avi");
+        }
     }
     EXPECT_EQ(Text(form->Edit2), ".avi");
     Type(form->Edit3, "movie.001");
