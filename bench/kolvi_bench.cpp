@@ -79,6 +79,7 @@ int Run(const std::string& command) { return std::system(command.c_str()); }
 double PeakRssMiB(const std::vector<std::string>& arguments) {
     pid_t child = ::fork();
     if (child == 0) {
+        std::freopen("/dev/null", "w", stdout);
         std::vector<char*> argv;
         for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

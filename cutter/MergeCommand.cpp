@@ -91,9 +91,7 @@ void TForm1::Button6Click() {
             File piece = File::OpenRead(piecePath);
             SetProgressStep(*ProgressBar1, std::int64_t{endNumber} * piece.Size(), kBlockSize);
             while (!piece.Eof()) {
-                std::size_t n = piece.Read(buffer.data(), kBlockSize);
-                if (n == 0) break;  // shrunk while being read
-                out.Write(buffer.data(), n);
+                if (out.CopyFrom(piece, kBlockSize, buffer.data()) == 0) break;  // it shrank
                 ProgressBar1->StepIt();
             }
             piece.Close();

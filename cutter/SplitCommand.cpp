@@ -81,10 +81,10 @@ void TForm1::Button3Click() {
         }
         SetProgressStep(*ProgressBar1, source.Size(), kBlockSize);
         for (std::int32_t i = 0; i < full; ++i) {
-            piece.Write(buffer.data(), source.Read(buffer.data(), kBlockSize));
+            piece.CopyFrom(source, kBlockSize, buffer.data());
             ProgressBar1->StepIt();
         }
-        if (rest > 0) piece.Write(buffer.data(), source.Read(buffer.data(), rest));
+        if (rest > 0) piece.CopyFrom(source, rest, buffer.data());
         piece.Close();
     }
     source.Close();

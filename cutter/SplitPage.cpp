@@ -6,7 +6,6 @@
 #include "cutter/TForm1.h"
 #include "cutter/Texts.h"
 #include "platform/convert.h"
-#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/qt/Handlers.h"
@@ -90,16 +89,18 @@ void TForm1::Edit5Change() {
         }
         const std::string source = Text(Edit1);
         if (!FileExists(source)) return;
-        double bytes = number * kUnits[UnitClicks % 3].factor;
-        if (!(bytes >= 1 && bytes < 2147483648.0)) throw EConvertError("piece size out of range");
-        auto pieceSize = static_cast<std::int32_t>(Trunc(bytes));
-        std::int64_t size = File::OpenRead(source).Size();
-        std::int64_t count = size / pieceSize + (size % pieceSize != 0 ? 1 : 0);
-        PieceSize = pieceSize;
-        SetCaption(Label7, count == 0 ? std::string() : IntToStr(count));
-        return;
+        const double bytes = number * kUnits[UnitClicks % 3].factor;
+        if (bytes >= 1 && bytes < 2147483648.0) {
+            const auto pieceSize = static_cast<std::int32_t>(Trunc(bytes));
+            const std::int64_t size = File::OpenRead(source).Size();
+            const std::int64_t count = size / pieceSize + (size % pieceSize != 0 ? 1 : 0);
+            PieceSize = pieceSize;
+            SetCaption(Label7, count == 0 ? std::string() : IntToStr(count));
+            return;
+        }
     } catch (...) {
-        // Any failure of the entry refuses it; clearing the field runs this handler again.
+        // Text that is no number, or a source that cannot be measured: refused like a
+        // size out of range.
     }
     Warn(texts::kInvalidSize);
     Handlers::SetText(Edit5, QString());

@@ -51,6 +51,11 @@ public:
     std::size_t Read(void* buffer, std::size_t size);
     // Writes all size bytes or throws EInOutError: a short write is a failure.
     void Write(const void* buffer, std::size_t size);
+    // Copies up to size bytes from source's position to this file's position and returns
+    // how many: fewer only at the source's end. The kernel moves the bytes where it can
+    // (nothing passes through user memory); otherwise they go through buffer, which holds
+    // at least size bytes. Throws EInOutError.
+    std::size_t CopyFrom(File& source, std::size_t size, void* buffer);
     std::int64_t Size() const;
     bool Eof() const;
     // Flushes written data to stable storage.
@@ -62,6 +67,7 @@ public:
 private:
     explicit File(int fd) : fd_(fd) {}
     int fd_ = -1;
+    bool kernelCopy_ = true;  // until the kernel says it cannot copy into this file
 };
 
 }  // namespace kolvi

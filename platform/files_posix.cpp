@@ -99,12 +99,14 @@ File File::Create(const std::string& path) {
     return file;
 }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), kernelCopy_(other.kernelCopy_) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
+        kernelCopy_ = other.kernelCopy_;
     }
     return *this;
 }
@@ -140,6 +142,27 @@ void File::Write(const void* buffer, std::size_t size) {
         if (n == 0) Fail(ENOSPC);
         done += static_cast<std::size_t>(n);
     }
+}
+
+std::size_t File::CopyFrom(File& source, std::size_t size, void* buffer) {
+    std::size_t done = 0;
+    while (kernelCopy_ && done < size) {
+        ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr, size - done, 0);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n == 0) {
+            return done;  // the source's end
+        } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                   errno == EBADF) {
+            kernelCopy_ = false;  // another file system, or a kernel without it
+        } else if (errno != EINTR) {
+            Fail();
+        }
+    }
+    if (done == size) return done;
+    std::size_t n = source.Read(buffer, size - done);
+    Write(buffer, n);
+    return done + n;
 }
 
 std::int64_t File::Size() const {

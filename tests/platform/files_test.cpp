@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "platform/errors.h"
 #include "tests/support/TempDir.h"
@@ -147,4 +148,28 @@ TEST(Files, SizesAreSixtyFourBits) {
     WriteBytes(path, "");
     std::filesystem::resize_file(path, 5'000'000'000LL);
     EXPECT_EQ(File::OpenRead(path).Size(), 5'000'000'000LL);
+}
+
+TEST(Files, CopyFromMovesBlocksAndStopsAtTheSourceEnd) {
+    TempDir dir;
+    const std::string data = RandomBytes(1300000);
+    WriteBytes(dir / "src", data);
+    std::vector<char> buffer(524288);
+    // Within one file system, and from another one (tmpfs) where the kernel may refuse.
+    for (const std::string& from : {dir / "src", std::string("/dev/shm/kolvi-copy-test")}) {
+        if (from != dir / "src") {
+            if (!std::filesystem::is_directory("/dev/shm")) continue;
+            WriteBytes(from, data);
+        }
+        File source = File::OpenRead(from);
+        File out = File::Create(dir / "out");
+        EXPECT_EQ(out.CopyFrom(source, 524288, buffer.data()), 524288u);
+        EXPECT_EQ(out.CopyFrom(source, 524288, buffer.data()), 524288u);
+        EXPECT_EQ(out.CopyFrom(source, 524288, buffer.data()), 1300000u - 2 * 524288);
+        EXPECT_TRUE(source.Eof());
+        EXPECT_EQ(out.CopyFrom(source, 524288, buffer.data()), 0u);
+        out.Close();
+        EXPECT_EQ(ReadBytes(dir / "out"), data) << from;
+        if (from != dir / "src") std::filesystem::remove(from);
+    }
 }
