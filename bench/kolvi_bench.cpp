@@ -60,7 +60,10 @@ void Clear(const std::string& folder) {
     fs::create_directories(folder);
 }
 
+// Times action from a clean page cache state: dirty pages of earlier runs are written back
+// first, so that no run pays for another's writeback.
 double Seconds(const std::function<void()>& action) {
+    ::sync();
     auto start = Clock::now();
     action();
     return std::chrono::duration<double>(Clock::now() - start).count();
