@@ -69,6 +69,14 @@ double Seconds(const std::function<void()>& action) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// User-space CPU seconds used so far by this process: painting is spent there, while the
+// kernel does the copying.
+double UserCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     size_t n = values.size();
@@ -225,23 +233,30 @@ int main(int argc, char** argv) {
         const long long sizeMiB = sizes.back(), pieceBytes = pieces.front() * kMiB;
         const std::string source = base + "/source.bin";
         MakeSource(source, sizeMiB * kMiB);
+        // Wall time on this disk varies more than the bar could cost; user CPU time does not.
         std::vector<double> split[2], merge[2];
+        auto cpu = [&](const std::function<void()>& action) {
+            ::sync();
+            double before = UserCpuSeconds();
+            action();
+            return UserCpuSeconds() - before;
+        };
         for (int r = 0; r < runs; ++r) {
             for (bool visible : {true, false}) {
                 form.ProgressBar1->setVisible(visible);
                 Clear(ours);
                 split[visible].push_back(
-                    Seconds([&] { kolvi::DriveSplit(form, source, pieceBytes, ours); }));
+                    cpu([&] { kolvi::DriveSplit(form, source, pieceBytes, ours); }));
                 fs::remove(base + "/source.out");
-                merge[visible].push_back(Seconds(
-                    [&] { kolvi::DriveMerge(form, ours + "/source.001", ".out", base, false); }));
+                merge[visible].push_back(
+                    cpu([&] { kolvi::DriveMerge(form, ours + "/source.001", ".out", base, false); }));
             }
         }
         form.ProgressBar1->setVisible(true);
         auto report = [&](const char* what, std::vector<double>* times) {
-            std::printf("progress bar, %lld MiB %s: %.3f s painted, %.3f s hidden (%+.1f %%)\n",
-                        sizeMiB, what, Median(times[1]), Median(times[0]),
-                        100 * (Median(times[1]) / Median(times[0]) - 1));
+            std::printf("progress bar, %lld MiB %s: %.1f ms user CPU painted, %.1f ms hidden (%+.1f ms)\n",
+                        sizeMiB, what, 1000 * Median(times[1]), 1000 * Median(times[0]),
+                        1000 * (Median(times[1]) - Median(times[0])));
         };
         report("split", split);
         report("merge", merge);

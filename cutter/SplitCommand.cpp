@@ -43,7 +43,8 @@ void TForm1::Button3Click() {
         Handlers::SetText(Edit5, QString());
         return;
     }
-    const std::int32_t shownCount = StrToInt(Label7->text().toStdString());
+    // Sizes are 64-bit here, so the count shown may be, too.
+    const std::int64_t shownCount = StrToInt64(Label7->text().toStdString());
     if (shownCount > 999) return void(Warn(texts::kAtMost999));
 
     // The figures on the page may be stale: the source may have changed since they were

@@ -22,23 +22,30 @@ void CheckFits64(double value) {
 
 std::string IntToStr(std::int64_t value) { return std::to_string(value); }
 
-std::int32_t StrToInt(const std::string& text) {
+std::int64_t StrToInt64(const std::string& text) {
     auto fail = [&] { return EConvertError("'" + text + "' is not a valid integer value"); };
     std::size_t i = 0, n = text.size();
     while (i < n && IsBlank(text[i])) ++i;
     bool negative = false;
     if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::size_t digits = i;
-    std::int64_t value = 0;
+    const std::size_t digits = i;
+    std::uint64_t value = 0;
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;  // |INT64_MIN|
     while (i < n && IsDigit(text[i])) {
-        value = value * 10 + (text[i++] - '0');
-        if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) throw fail();
+        value = value * 10 + static_cast<std::uint64_t>(text[i++] - '0');
+        if (value > kLimit) throw fail();
     }
     if (i == digits) throw fail();
     while (i < n && IsBlank(text[i])) ++i;
-    if (i != n) throw fail();
-    if (negative) value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max()) throw fail();
+    if (i != n || (!negative && value == kLimit)) throw fail();
+    return negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
+}
+
+std::int32_t StrToInt(const std::string& text) {
+    std::int64_t value = StrToInt64(text);
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        throw EConvertError("'" + text + "' is not a valid integer value");
     return static_cast<std::int32_t>(value);
 }
 

@@ -10,6 +10,8 @@ std::string IntToStr(std::int64_t value);
 // Optional blanks, optional sign, decimal digits, optional blanks; must fit 32 bits.
 // Throws EConvertError "'<text>' is not a valid integer value".
 std::int32_t StrToInt(const std::string& text);
+// The same for 64-bit values.
+std::int64_t StrToInt64(const std::string& text);
 
 // Optional blanks, optional sign, digits with an optional '.' fraction (at least one
 // digit in all), an optional exponent, optional blanks. No hex, inf, nan, ',' or

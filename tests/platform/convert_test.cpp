@@ -34,6 +34,10 @@ TEST(Convert, StrToIntAndBack) {
     EXPECT_EQ(StrToInt("-2147483648"), -2147483647 - 1);
     for (std::int64_t v : {0LL, 7LL, -42LL, 2147483647LL}) EXPECT_EQ(StrToInt(IntToStr(v)), v);
     EXPECT_EQ(IntToStr(3000000000LL), "3000000000");
+    EXPECT_EQ(StrToInt64("3221225472"), 3221225472LL);
+    EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
+    EXPECT_THROW(StrToInt64("9223372036854775808"), EConvertError);
+    EXPECT_THROW(StrToInt64("99999999999999999999"), EConvertError);
     for (const char* text : {"", "1.0", "2147483648", "12a", "0x1F"})
         EXPECT_THROW(StrToInt(text), EConvertError) << text;
     try {
