@@ -301,6 +301,12 @@ TEST_F(SplitCommandTest, StaleFiguresAreCheckedAgainstTheFileItself) {
     EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kAtMost999});
     EXPECT_FALSE(fs::exists(dir / "out"));
 
+    // Emptied since its size was shown: nothing written, no record.
+    WriteBytes(source, "");
+    Click(form->Button3);
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kZeroByteFile});
+    EXPECT_FALSE(fs::exists(dir / "out"));
+
     // A count past 32 bits is refused like any count over 999.
     fs::resize_file(source, 3LL << 30);
     Type(form->Edit1, "");
@@ -308,12 +314,6 @@ TEST_F(SplitCommandTest, StaleFiguresAreCheckedAgainstTheFileItself) {
     ASSERT_EQ(Text(form->Label7), "3221225472");
     Click(form->Button3);
     EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kAtMost999});
-    EXPECT_FALSE(fs::exists(dir / "out"));
-
-    // Emptied since its size was shown: nothing written, no record.
-    WriteBytes(source, "");
-    Click(form->Button3);
-    EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kZeroByteFile});
     EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
