@@ -3,6 +3,7 @@
 //
 //   kolvi_bench [--sizes MiB,MiB,...] [--pieces MiB,MiB,...] [--runs N] [--dir FOLDER]
 //
+// The folder is /dev/shm (tmpfs) when it has room, else the temporary folder.
 // Ours and theirs alternate, after a warm-up of each, and medians are reported. Peak memory
 // is the maximum resident set of kolvi_drive running one split or merge. The last
 // line reads: ratio split=<ours/split> merge=<ours/cat> rss_growth_mib=<peak at the largest
@@ -88,6 +89,7 @@ int Run(const std::string& command) { return std::system(command.c_str()); }
 
 // Peak resident set, in MiB, of a child process running the given command.
 double PeakRssMiB(const std::vector<std::string>& arguments) {
+    std::fflush(nullptr);  // or the child would write our buffered output again
     pid_t child = ::fork();
     if (child == 0) {
         std::freopen("/dev/null", "w", stdout);
@@ -121,8 +123,8 @@ int main(int argc, char** argv) {
     kolvi::InitFileServices();
 
     std::vector<long long> sizes{64, 1024}, pieces{2, 100};
-    int runs = 5;
-    std::string base = (fs::temp_directory_path() / "kolvi-bench").string();
+    int runs = 9;
+    std::string base;
     bool repaintCheck = true;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -139,6 +141,16 @@ int main(int argc, char** argv) {
     }
     std::sort(sizes.begin(), sizes.end());
     std::sort(pieces.begin(), pieces.end());
+    if (base.empty()) {
+        // A disk's writeback makes wall times swing twofold between runs here; in memory
+        // (tmpfs) the programs' own costs show. A source, two piece sets and two outputs.
+        std::error_code ec;
+        auto space = fs::space("/dev/shm", ec);
+        base = !ec && space.available > static_cast<std::uintmax_t>(6 * sizes.back() * kMiB)
+                   ? "/dev/shm/kolvi-bench"
+                   : (fs::temp_directory_path() / "kolvi-bench").string();
+    }
+    std::printf("folder: %s\n", base.c_str());
 
     QApplication app(argc, argv);
     kolvi::YesDialogs dialogs;

@@ -1,6 +1,7 @@
 // The merge command: joins the pieces of a set, in number order, into one file.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <vector>
 
 #include "cutter/TForm1.h"
@@ -89,9 +90,13 @@ void TForm1::Button6Click() {
         if (!FileExists(piecePath)) break;
         {
             File piece = File::OpenRead(piecePath);
-            SetProgressStep(*ProgressBar1, std::int64_t{endNumber} * piece.Size(), kBlockSize);
-            while (!piece.Eof()) {
-                if (out.CopyFrom(piece, kBlockSize, buffer.data()) == 0) break;  // it shrank
+            std::int64_t left = piece.Size();
+            SetProgressStep(*ProgressBar1, std::int64_t{endNumber} * left, kBlockSize);
+            while (left > 0) {
+                const auto block = static_cast<std::size_t>(std::min<std::int64_t>(left, kBlockSize));
+                const std::size_t copied = out.CopyFrom(piece, block, buffer.data());
+                if (copied == 0) break;  // it shrank meanwhile
+                left -= static_cast<std::int64_t>(copied);
                 ProgressBar1->StepIt();
             }
             piece.Close();
