@@ -148,8 +148,8 @@ void TForm2::ShowDirectory(const std::string& folder, const std::string& drive) 
     std::size_t start = 0;
     while (start < rest.size()) {
         std::size_t slash = rest.find('/', start);
-        std::string name = rest.substr(start, slash == std::string::npos ? std::string::npos
-                                                                        : slash - start);
+        std::string name =
+            rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         start = slash == std::string::npos ? rest.size() : slash + 1;
         if (name.empty()) continue;
         path = Join(path, name);

@@ -17,7 +17,7 @@ class QTabWidget;
 
 class TForm2 : public QDialog {
     Q_OBJECT
-public:
+  public:
     // The main window's controls that OK writes to.
     struct Targets {
         QTabWidget* pages = nullptr;
@@ -49,11 +49,11 @@ public:
 
     void Button1Click();
 
-protected:
+  protected:
     // The folders on disk may have changed since the window was last shown.
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void ShowDirectory(const std::string& folder, const std::string& drive);
 
     kolvi::Dialogs& dialogs_;

@@ -50,10 +50,10 @@ bool Under(const std::string& path, const std::string& folder) {
 
 bool IsPseudo(const std::string& type, const std::string& mountPoint) {
     static const std::set<std::string> kPseudo = {
-        "proc",     "sysfs",  "cgroup",    "cgroup2",     "devpts",   "mqueue",
-        "securityfs", "debugfs", "tracefs", "pstore",     "bpf",      "configfs",
-        "fusectl",  "hugetlbfs", "autofs", "binfmt_misc", "devtmpfs", "efivarfs",
-        "rpc_pipefs", "nsfs",  "fuse.gvfsd-fuse", "fuse.portal"};
+        "proc",       "sysfs",     "cgroup",          "cgroup2",     "devpts",   "mqueue",
+        "securityfs", "debugfs",   "tracefs",         "pstore",      "bpf",      "configfs",
+        "fusectl",    "hugetlbfs", "autofs",          "binfmt_misc", "devtmpfs", "efivarfs",
+        "rpc_pipefs", "nsfs",      "fuse.gvfsd-fuse", "fuse.portal"};
     if (kPseudo.count(type)) return true;
     for (const char* system : {"/proc", "/sys", "/dev"})
         if (Under(mountPoint, system)) return true;

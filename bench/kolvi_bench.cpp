@@ -128,14 +128,20 @@ int main(int argc, char** argv) {
     bool repaintCheck = true;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--sizes" && i + 1 < argc) sizes = ParseList(argv[++i]);
-        else if (arg == "--pieces" && i + 1 < argc) pieces = ParseList(argv[++i]);
-        else if (arg == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--dir" && i + 1 < argc) base = argv[++i];
-        else if (arg == "--no-repaint-check") repaintCheck = false;
+        if (arg == "--sizes" && i + 1 < argc)
+            sizes = ParseList(argv[++i]);
+        else if (arg == "--pieces" && i + 1 < argc)
+            pieces = ParseList(argv[++i]);
+        else if (arg == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--dir" && i + 1 < argc)
+            base = argv[++i];
+        else if (arg == "--no-repaint-check")
+            repaintCheck = false;
         else {
-            std::fprintf(stderr, "usage: kolvi_bench [--sizes MiB,...] [--pieces MiB,...] "
-                                 "[--runs N] [--dir FOLDER] [--no-repaint-check]\n");
+            std::fprintf(stderr,
+                         "usage: kolvi_bench [--sizes MiB,...] [--pieces MiB,...] "
+                         "[--runs N] [--dir FOLDER] [--no-repaint-check]\n");
             return 2;
         }
     }
@@ -187,9 +193,8 @@ int main(int argc, char** argv) {
             auto oursMerge = [&] {
                 fs::remove(base + "/source.out");
                 dialogs.shown.clear();
-                double t = Seconds([&] {
-                    kolvi::DriveMerge(form, ours + "/source.001", ".out", base, false);
-                });
+                double t = Seconds(
+                    [&] { kolvi::DriveMerge(form, ours + "/source.001", ".out", base, false); });
                 if (!Succeeded(dialogs, "文件合并成功")) failed = true;
                 return t;
             };
@@ -236,8 +241,8 @@ int main(int argc, char** argv) {
                     mbps(r.theirsMerge), r.oursMerge / r.theirsMerge);
     }
     for (size_t i = 0; i < sizes.size(); ++i)
-        std::printf("peak RSS at %lld MiB: split %.1f MiB, merge %.1f MiB\n", sizes[i], peakSplit[i],
-                    peakMerge[i]);
+        std::printf("peak RSS at %lld MiB: split %.1f MiB, merge %.1f MiB\n", sizes[i],
+                    peakSplit[i], peakMerge[i]);
 
     if (repaintCheck) {
         // The largest split and merge again with the bar hidden, which paints nothing:
@@ -260,15 +265,16 @@ int main(int argc, char** argv) {
                 split[visible].push_back(
                     cpu([&] { kolvi::DriveSplit(form, source, pieceBytes, ours); }));
                 fs::remove(base + "/source.out");
-                merge[visible].push_back(
-                    cpu([&] { kolvi::DriveMerge(form, ours + "/source.001", ".out", base, false); }));
+                merge[visible].push_back(cpu(
+                    [&] { kolvi::DriveMerge(form, ours + "/source.001", ".out", base, false); }));
             }
         }
         form.ProgressBar1->setVisible(true);
         auto report = [&](const char* what, std::vector<double>* times) {
-            std::printf("progress bar, %lld MiB %s: %.1f ms user CPU painted, %.1f ms hidden (%+.1f ms)\n",
-                        sizeMiB, what, 1000 * Median(times[1]), 1000 * Median(times[0]),
-                        1000 * (Median(times[1]) - Median(times[0])));
+            std::printf(
+                "progress bar, %lld MiB %s: %.1f ms user CPU painted, %.1f ms hidden (%+.1f ms)\n",
+                sizeMiB, what, 1000 * Median(times[1]), 1000 * Median(times[0]),
+                1000 * (Median(times[1]) - Median(times[0])));
         };
         report("split", split);
         report("merge", merge);
@@ -282,8 +288,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "benchmark failed\n");
         return 1;
     }
-    std::printf("ratio split=%.3f merge=%.3f rss_growth_mib=%.1f\n", key->oursSplit / key->theirsSplit,
-                key->oursMerge / key->theirsMerge,
-                std::max(peakSplit.back() - peakSplit.front(), peakMerge.back() - peakMerge.front()));
+    std::printf(
+        "ratio split=%.3f merge=%.3f rss_growth_mib=%.1f\n", key->oursSplit / key->theirsSplit,
+        key->oursMerge / key->theirsMerge,
+        std::max(peakSplit.back() - peakSplit.front(), peakMerge.back() - peakMerge.front()));
     return 0;
 }

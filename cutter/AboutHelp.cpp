@@ -47,8 +47,8 @@ struct AboutLine {
 
 void TForm1::BuildHelpPage() {
     for (const HelpLine& line : kHelp) {
-        QFont font = line.name == QLatin1String("Image26") ? pictures::SansFont(12)
-                                                           : pictures::SongFont(12);
+        QFont font =
+            line.name == QLatin1String("Image26") ? pictures::SansFont(12) : pictures::SongFont(12);
         QList<Run> runs;
         if (line.text) {
             runs.append({QString::fromUtf8(line.text), line.heading ? kHeading : kLine});
@@ -72,9 +72,9 @@ void TForm1::BuildAboutPage() {
     const QFont font = pictures::SongFont(16);
     for (const AboutLine& line : lines) {
         // The picture is drawn at its natural size in the top left corner of its box.
-        QLabel* label = pictures::TextPicture(TabSheet4, line.name, 16, line.top, line.width,
-                                              line.height, QString::fromUtf8(line.text),
-                                              line.colour, font);
+        QLabel* label =
+            pictures::TextPicture(TabSheet4, line.name, 16, line.top, line.width, line.height,
+                                  QString::fromUtf8(line.text), line.colour, font);
         label->resize(std::max(line.boxWidth, label->width()), 25);
     }
 }

@@ -93,7 +93,8 @@ void TForm1::Button6Click() {
             std::int64_t left = piece.Size();
             SetProgressStep(*ProgressBar1, std::int64_t{endNumber} * left, kBlockSize);
             while (left > 0) {
-                const auto block = static_cast<std::size_t>(std::min<std::int64_t>(left, kBlockSize));
+                const auto block =
+                    static_cast<std::size_t>(std::min<std::int64_t>(left, kBlockSize));
                 const std::size_t copied = out.CopyFrom(piece, block, buffer.data());
                 if (copied == 0) break;  // it shrank meanwhile
                 left -= static_cast<std::int64_t>(copied);

@@ -53,7 +53,8 @@ QLabel* TextPicture(QWidget* parent, const char* name, int left, int top, int wi
     // Our faces may be wider than the ones the boxes were measured for: widen, never clip.
     const QFontMetrics metrics(font);
     int needed = bullet ? 15 : 0;
-    for (const Run& run : runs) needed += metrics.horizontalAdvance(run.text) + font.pixelSize() / 2;
+    for (const Run& run : runs)
+        needed += metrics.horizontalAdvance(run.text) + font.pixelSize() / 2;
     width = std::max(width, needed);
     qreal dpr = parent->devicePixelRatioF();
     QPixmap pixmap(QSize(width, height) * dpr);

@@ -22,7 +22,8 @@ std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 std::string Quoted(const std::string& path) { return "\"" + ExtractFileName(path) + "\""; }
 
 // A piece or the record of this split would be created over the source itself.
-bool WouldOverwriteSource(const std::string& source, const std::string& folder, std::int64_t count) {
+bool WouldOverwriteSource(const std::string& source, const std::string& folder,
+                          std::int64_t count) {
     for (int n = 1; n <= count; ++n)
         if (SameFile(PiecePathForWriting(folder, source, n), source)) return true;
     return SameFile(RecordPath(PiecePathForWriting(folder, source, 1)), source);

@@ -141,9 +141,9 @@ void TForm1::BuildSplitPage() {
     Button7 = MakeButton(p, "Button7", texts::kUnitChoice, 254, 100, 59, 25, 13);
     Image5 = FieldLabel(p, "Image5", 150, texts::kPieceCount);
     Label7 = MakeFigure(p, "Label7", "", 82, 150, kGreen);
-    Image12 = pictures::TextPicture(p, "Image12", 151, 150, 64, 20,
-                                    QString::fromUtf8(texts::kFileSize), kLabelBrown,
-                                    pictures::UiFont(13));
+    Image12 =
+        pictures::TextPicture(p, "Image12", 151, 150, 64, 20, QString::fromUtf8(texts::kFileSize),
+                              kLabelBrown, pictures::UiFont(13));
     Label2 = MakeFigure(p, "Label2", "", 224, 150, kGreen);
     Label3 = MakeFigure(p, "Label3", "", 288, 150, kBlue);
     Button3 = MakeButton(p, "Button3", texts::kSplit, 129, 187, 75, 25, 15);
@@ -173,9 +173,8 @@ void TForm1::FormCreate() {
 
 template <typename Sender, typename Signal>
 void TForm1::Bind(Sender* sender, Signal signal, void (TForm1::*handler)()) {
-    connect(sender, signal, this, [this, handler] {
-        Handlers::Run(dialogs_, [this, handler] { (this->*handler)(); });
-    });
+    connect(sender, signal, this,
+            [this, handler] { Handlers::Run(dialogs_, [this, handler] { (this->*handler)(); }); });
 }
 
 void TForm1::Wire() {

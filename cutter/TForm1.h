@@ -21,7 +21,7 @@ class ProgressBar;
 
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(kolvi::Dialogs& dialogs, QWidget* parent = nullptr);
 
     // Window
@@ -83,7 +83,7 @@ public:
     void Button2Click();
     void Button5Click();
 
-private:
+  private:
     void BuildWindow();
     void BuildSplitPage();
     void BuildMergePage();

@@ -23,7 +23,9 @@ std::string PiecePathForReading(const std::string& firstPiece, int number) {
     return number == 1 ? firstPiece : ChangeFileExt(firstPiece, PieceExt(number));
 }
 
-std::string RecordPath(const std::string& piecePath) { return ChangeFileExt(piecePath, kRecordExt); }
+std::string RecordPath(const std::string& piecePath) {
+    return ChangeFileExt(piecePath, kRecordExt);
+}
 
 void WriteRecord(const std::string& recordPath, const std::string& sourceExt) {
     File record = File::Create(recordPath);

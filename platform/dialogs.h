@@ -11,7 +11,7 @@ enum class MsgButtons { Ok, YesNo };
 enum class MsgAnswer { Ok, Yes, No };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // A modal message box; a Yes/No box answers Yes or No only (closing it is No).
     virtual MsgAnswer Message(MsgKind kind, MsgButtons buttons, const std::string& text) = 0;

@@ -9,17 +9,17 @@ namespace kolvi {
 // A failed file operation. what() is the platform's short description
 // ("File not found", "File access denied", "Disk full", "I/O error 5", ...).
 class EInOutError : public std::runtime_error {
-public:
+  public:
     explicit EInOutError(int code);
     int ErrorCode() const { return code_; }
 
-private:
+  private:
     int code_;
 };
 
 // Text that does not convert to a number.
 class EConvertError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -34,7 +34,7 @@ bool SameFile(const std::string& a, const std::string& b);
 
 // An open file, closed when the object goes away.
 class File {
-public:
+  public:
     // Opens an existing file for reading only. Throws EInOutError.
     static File OpenRead(const std::string& path);
     // Creates a file, or empties an existing one, for writing. Throws EInOutError.
@@ -64,7 +64,7 @@ public:
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
-private:
+  private:
     explicit File(int fd) : fd_(fd) {}
     int fd_ = -1;
     bool kernelCopy_ = true;  // until the kernel says it cannot copy into this file

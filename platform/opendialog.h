@@ -8,7 +8,7 @@
 namespace kolvi {
 
 class OpenDialog {
-public:
+  public:
     explicit OpenDialog(Dialogs& dialogs) : dialogs_(dialogs) {}
 
     // "description|pattern"
@@ -24,7 +24,7 @@ public:
         return true;
     }
 
-private:
+  private:
     Dialogs& dialogs_;
 };
 

@@ -4,7 +4,7 @@
 namespace kolvi {
 
 class Progress {
-public:
+  public:
     virtual ~Progress() = default;
     virtual int Min() const = 0;
     virtual int Max() const = 0;

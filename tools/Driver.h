@@ -12,7 +12,7 @@ namespace kolvi {
 
 // Answers Yes to every question and keeps every box's text.
 class YesDialogs : public Dialogs {
-public:
+  public:
     MsgAnswer Message(MsgKind kind, MsgButtons buttons, const std::string& text) override;
     void Error(const std::string& message) override;
     std::optional<std::string> OpenFile(const std::string& filter,

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "split") == 0)
         kolvi::DriveSplit(form, argv[2], std::atoll(argv[3]), argv[4]);
     else
-        kolvi::DriveMerge(form, argv[2], argv[3], argv[4], argc > 5 && !std::strcmp(argv[5], "delete"));
+        kolvi::DriveMerge(form, argv[2], argv[3], argv[4],
+                          argc > 5 && !std::strcmp(argv[5], "delete"));
     for (const std::string& line : dialogs.shown) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     return 0;

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 

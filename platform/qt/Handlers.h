@@ -13,7 +13,7 @@
 namespace kolvi {
 
 class Handlers {
-public:
+  public:
     // Runs a handler from a toolkit signal.
     static void Run(Dialogs& dialogs, const std::function<void()>& handler);
     // Sets a field's text; its change handler runs only when the text really changes,

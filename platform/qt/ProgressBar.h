@@ -9,7 +9,7 @@ namespace kolvi {
 // changes the painted length, so it visibly moves while a copy blocks the event loop.
 class ProgressBar : public QProgressBar, public Progress {
     Q_OBJECT
-public:
+  public:
     explicit ProgressBar(QWidget* parent = nullptr);
 
     int Min() const override { return minimum(); }
@@ -19,7 +19,7 @@ public:
     int Step() const override { return step_; }
     void SetStep(int step) override { step_ = step; }
 
-private:
+  private:
     int step_ = 10;
 };
 

@@ -10,7 +10,7 @@ namespace kolvi {
 // Message boxes with the captions, icons and buttons of the program's conventions:
 // Enter presses the default (OK or Yes), Esc and closing answer No (OK in an OK box).
 class QtDialogs : public Dialogs {
-public:
+  public:
     MsgAnswer Message(MsgKind kind, MsgButtons buttons, const std::string& text) override;
     void Error(const std::string& message) override;
     std::optional<std::string> OpenFile(const std::string& filter,

@@ -17,10 +17,11 @@ namespace fs = std::filesystem;
 namespace {
 
 class FolderChooserTest : public FormFixture {
-protected:
+  protected:
     void SetUp() override {
         FormFixture::SetUp();
-        for (const char* folder : {"a/inner", "b", "mnt/deep"}) fs::create_directories(dir / folder);
+        for (const char* folder : {"a/inner", "b", "mnt/deep"})
+            fs::create_directories(dir / folder);
     }
 
     // Presses a page's folder button and acts in the chooser once it is shown.
@@ -56,7 +57,8 @@ protected:
 
     // A chooser with one more drive: a folder of the test standing for a mounted medium.
     void WithSecondDrive(const std::string& drive) {
-        chooser = std::make_unique<TForm2>(dialogs, std::vector<std::string>{"/", drive}, dir / "a");
+        chooser =
+            std::make_unique<TForm2>(dialogs, std::vector<std::string>{"/", drive}, dir / "a");
         chooser->SetTargets({form->PageControl1, form->Edit4, form->Edit6});
         Form2 = chooser.get();
     }
@@ -181,8 +183,8 @@ TEST_F(FolderChooserTest, ADriveThatCannotBeEnteredShowsTheErrorBoxInstead) {
 
 TEST(Drives, WindowsDriveLetters) {
     const std::pair<const char*, char> cases[] = {
-        {"D:\\out\\", 'D'},  {"d:x", 'd'},         {"", 'C'},   {"out", 'C'},
-        {"\\out", 'C'},      {"\\\\server\\share\\x", '\\'},
+        {"D:\\out\\", 'D'}, {"d:x", 'd'},   {"", 'C'},
+        {"out", 'C'},       {"\\out", 'C'}, {"\\\\server\\share\\x", '\\'},
     };
     for (auto [path, letter] : cases) EXPECT_EQ(DriveLetter(path), letter) << path;
     EXPECT_EQ(DrivePart("\\\\server\\share\\x"), "\\\\server\\share");
@@ -200,7 +202,9 @@ TEST(Drives, MountedFileSystemsAPersonWouldPick) {
         "27 1 0:24 / /run rw - tmpfs tmpfs rw\n"
         "28 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
         "29 23 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
-        "30 1 8:17 / " + dir.Path() + "/usb\\040stick rw - vfat /dev/sdb1 rw\n"
+        "30 1 8:17 / " +
+        dir.Path() +
+        "/usb\\040stick rw - vfat /dev/sdb1 rw\n"
         "31 1 8:2 /hosts /etc/hosts rw - ext4 /dev/sda1 rw\n";
     EXPECT_EQ(ParseMountInfo(mountinfo), (std::vector<std::string>{"/", dir / "usb stick"}));
     EXPECT_EQ(DriveOf(dir / "usb stick/films", {"/", dir / "usb stick"}), dir / "usb stick");

@@ -13,8 +13,9 @@ using HelpAboutTest = FormFixture;
 std::vector<std::pair<std::string, std::string>> Pictures(QWidget* page) {
     std::vector<std::pair<int, std::pair<std::string, std::string>>> found;
     for (QLabel* label : page->findChildren<QLabel*>()) {
-        found.push_back({label->y(), {label->objectName().toStdString(),
-                                      label->property(pictures::kTextProperty).toString().toStdString()}});
+        found.push_back({label->y(),
+                         {label->objectName().toStdString(),
+                          label->property(pictures::kTextProperty).toString().toStdString()}});
     }
     std::sort(found.begin(), found.end());
     std::vector<std::pair<std::string, std::string>> result;
@@ -47,10 +48,8 @@ TEST_F(HelpAboutTest, HelpPageShowsItsThirteenLinesInOrder) {
 
 TEST_F(HelpAboutTest, AboutPageAndNoInput) {
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Image9", "Kolvi文件切割器1.31Beta版"},
-        {"Image11", "作者：Kolvi 开发组"},
-        {"Image13", "软件类型：自由软件"},
-        {"Image14", "用途：将大文件切割成小文件"},
+        {"Image9", "Kolvi文件切割器1.31Beta版"},  {"Image11", "作者：Kolvi 开发组"},
+        {"Image13", "软件类型：自由软件"},        {"Image14", "用途：将大文件切割成小文件"},
         {"Image15", "E-mail：kolvi@example.org"},
     };
     EXPECT_EQ(Pictures(form->TabSheet4), expected);

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class MergeCommandTest : public FormFixture {
-protected:
+  protected:
     void SetUp() override {
         FormFixture::SetUp();
         fs::create_directory(parts);
@@ -147,7 +147,10 @@ TEST_F(MergeCommandTest, OutputNamedLikeAPieceIsRefusedBeforeAnythingChanges) {
     const std::string first = Pieces("0123456789", 4, nullptr);
     fs::create_directory_symlink(parts, dir / "link");
     const std::pair<const char*, std::string> cases[] = {
-        {"001", parts}, {".001", parts + "/"}, {"002", parts}, {".003", dir / "link"},
+        {"001", parts},
+        {".001", parts + "/"},
+        {"002", parts},
+        {".003", dir / "link"},
     };
     for (const auto& [ext, folder] : cases) {
         Prepare(first, ext, folder);
@@ -307,8 +310,8 @@ TEST_F(MergeCommandTest, ADiskFullMidwayLeavesEveryPieceNotFullyAppended) {
     std::string printed = RunDrive("prlimit --fsize=1000000",
                                    "merge '" + first + "' .avi '" + dir.Path() + "/out' delete");
     EXPECT_EQ(printed, "error: Disk full.\n");
-    EXPECT_EQ(Names(parts), (std::set<std::string>{"movie.003", "movie.004", "movie.005",
-                                                   "movie.nf"}));
+    EXPECT_EQ(Names(parts),
+              (std::set<std::string>{"movie.003", "movie.004", "movie.005", "movie.nf"}));
     const std::string output = ReadBytes(dir / "out/movie.avi");
     EXPECT_EQ(output, content.substr(0, output.size()));
     EXPECT_GE(output.size(), 800000u);
@@ -322,17 +325,21 @@ TEST_F(MergeCommandTest, EachPieceIsOnDiskInTheOutputBeforeItIsDeleted) {
     const std::string first = Pieces(RandomBytes(30000), 10000);
     const std::string log = dir / "trace.log";
     // LeakSanitizer, in a sanitizer build, cannot run under ptrace.
-    std::string printed = RunDrive("ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=fsync,fdatasync,unlink,unlinkat -o '" + log + "'",
-                                   "merge '" + first + "' .avi '" + dir.Path() + "/out' delete");
+    std::string printed = RunDrive(
+        "ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=fsync,fdatasync,unlink,unlinkat -o '" +
+            log + "'",
+        "merge '" + first + "' .avi '" + dir.Path() + "/out' delete");
     ASSERT_EQ(printed, std::string("box: ") + texts::kMergeDone + "\n");
     std::ifstream trace(log);
     std::string line;
     bool synced = false;
     int deleted = 0;
     while (std::getline(trace, line)) {
-        if (line.find("fsync(") != std::string::npos || line.find("fdatasync(") != std::string::npos)
+        if (line.find("fsync(") != std::string::npos ||
+            line.find("fdatasync(") != std::string::npos)
             synced = true;
-        if (line.find("unlink") != std::string::npos && line.find("/parts/movie.00") != std::string::npos) {
+        if (line.find("unlink") != std::string::npos &&
+            line.find("/parts/movie.00") != std::string::npos) {
             EXPECT_TRUE(synced) << "deleted before the output was synced: " << line;
             synced = false;
             ++deleted;

@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class MergePageTest : public FormFixture {
-protected:
+  protected:
     void SetUp() override {
         FormFixture::SetUp();
         fs::create_directory(parts);
@@ -41,7 +41,7 @@ TEST_F(MergePageTest, PickingAFirstPieceFillsFolderAndExtension) {
 TEST_F(MergePageTest, RecordVariants) {
     const std::pair<std::string, const char*> cases[] = {
         {".avi\r\n.mkv\r\n", ".avi"}, {".avi", ".avi"}, {".avi\n", ".avi"},
-        {" .avi \r\n", " .avi "},    {"\r\n", ""},    {"", ""},
+        {" .avi \r\n", " .avi "},     {"\r\n", ""},     {"", ""},
     };
     int n = 0;
     for (const auto& [content, ext] : cases) {

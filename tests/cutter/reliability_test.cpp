@@ -18,7 +18,7 @@ namespace {
 
 // Limits the size of any file this process writes, for the life of the object.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         rlimit limit{bytes, saved_.rlim_max};
@@ -26,12 +26,12 @@ public:
     }
     ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
 
-private:
+  private:
     rlimit saved_{};
 };
 
 class ReliabilityTest : public FormFixture {
-protected:
+  protected:
     std::set<std::string> Names(const std::string& folder) {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
@@ -69,7 +69,8 @@ TEST_F(ReliabilityTest, DiskFullInTheMiddleOfAMergeKeepsThePiecesNotYetAppended)
     const std::string content = RandomBytes(4 * 300000);
     fs::create_directory(dir / "parts");
     for (int n = 0; n < 4; ++n)
-        WriteBytes(dir / ("parts/movie.00" + std::to_string(n + 1)), content.substr(n * 300000, 300000));
+        WriteBytes(dir / ("parts/movie.00" + std::to_string(n + 1)),
+                   content.substr(n * 300000, 300000));
     form->PageControl1->setCurrentIndex(1);
     Type(form->Edit3, dir / "parts/movie.001");
     Type(form->Edit2, ".avi");
@@ -122,7 +123,8 @@ TEST_F(ReliabilityTest, SourceGoneOrReplacedBetweenChoosingAndSplitting) {
 
 TEST_F(ReliabilityTest, APieceRemovedWhileTheMergeRunsEndsTheSetThere) {
     fs::create_directory(dir / "parts");
-    for (int n = 1; n <= 4; ++n) WriteBytes(dir / ("parts/p.00" + std::to_string(n)), std::string(10, '0' + n));
+    for (int n = 1; n <= 4; ++n)
+        WriteBytes(dir / ("parts/p.00" + std::to_string(n)), std::string(10, '0' + n));
     MakeReadOnly(dir / "parts/p.001");
     form->PageControl1->setCurrentIndex(1);
     Type(form->Edit3, dir / "parts/p.001");
@@ -140,9 +142,9 @@ TEST_F(ReliabilityTest, APieceRemovedWhileTheMergeRunsEndsTheSetThere) {
 
 TEST_F(ReliabilityTest, HostileNamesWorkExactlyOrAreRefused) {
     const std::string names[] = {
-        "电影 第1部.avi", "with blank.mkv", "quote\"s.bin", "it's.bin", "hash#1.bin",
-        "per%cent%s.bin", "-leading-dash.bin", "many.dots.in.name.tar.gz", "new\nline.bin",
-        "back\\slash.bin", "colon:x.bin", std::string(240, 'L') + ".bin",
+        "电影 第1部.avi", "with blank.mkv",  "quote\"s.bin",      "it's.bin",
+        "hash#1.bin",     "per%cent%s.bin",  "-leading-dash.bin", "many.dots.in.name.tar.gz",
+        "new\nline.bin",  "back\\slash.bin", "colon:x.bin",       std::string(240, 'L') + ".bin",
     };
     int n = 0;
     for (const std::string& name : names) {
@@ -158,8 +160,8 @@ TEST_F(ReliabilityTest, HostileNamesWorkExactlyOrAreRefused) {
 
         const std::string base = fs::path(name).stem().string();
         const std::string ext = fs::path(name).extension().string();
-        EXPECT_EQ(Names(folder + "/pieces"),
-                  (std::set<std::string>{base + ".001", base + ".002", base + ".003", base + ".nf"}))
+        EXPECT_EQ(Names(folder + "/pieces"), (std::set<std::string>{base + ".001", base + ".002",
+                                                                    base + ".003", base + ".nf"}))
             << name;
         form->PageControl1->setCurrentIndex(1);
         Type(form->Edit3, folder + "/pieces/" + base + ".001");
@@ -186,7 +188,7 @@ TEST_F(ReliabilityTest, NamesThatCannotBeShownOrMadeAreRefusedClearly) {
     WriteBytes(dir / longName, "abc");
     PrepareSplit(dir / longName, "1", 2, dir / "out");
     Click(form->Button3);
-    EXPECT_EQ(dialogs.Take(),
-              std::vector<std::string>{"\"" + std::string(253, 'L') + ".001\"" + texts::kReadOnlyAbort});
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"\"" + std::string(253, 'L') + ".001\"" +
+                                                       texts::kReadOnlyAbort});
     EXPECT_TRUE(fs::is_empty(dir / "out"));
 }

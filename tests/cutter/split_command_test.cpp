@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class SplitCommandTest : public FormFixture {
-protected:
+  protected:
     // Opens source, enters the piece size in bytes, sets the save folder and splits.
     void Split(const std::string& source, std::int64_t pieceBytes, const std::string& folder) {
         PrepareSplit(source, std::to_string(pieceBytes), 2, folder);
@@ -41,9 +41,9 @@ std::string OverwriteQuestion(const std::string& name) {
 TEST_F(SplitCommandTest, PiecesEqualWhatCoreutilsSplitWritesAndJoinBack) {
     const std::pair<std::int64_t, std::int64_t> cases[] = {
         // source size, piece size
-        {999, 1000},         {1000, 1000},        {1001, 1000},           {3000, 1000},
-        {524287, 524288},    {524288, 524288},    {524289, 524288},
-        {3 * 1048576 + 1000, 1048576},            {3000005, 1000000},     {10, 4},
+        {999, 1000},        {1000, 1000},     {1001, 1000},     {3000, 1000},
+        {524287, 524288},   {524288, 524288}, {524289, 524288}, {3 * 1048576 + 1000, 1048576},
+        {3000005, 1000000}, {10, 4},
     };
     int round = 0;
     for (auto [size, pieceSize] : cases) {
@@ -75,10 +75,8 @@ TEST_F(SplitCommandTest, PiecesEqualWhatCoreutilsSplitWritesAndJoinBack) {
 
 TEST_F(SplitCommandTest, RecordKeepsTheSourceExtension) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"movie.avi", "movie.nf", ".avi\r\n"},
-        {"backup.tar.gz", "backup.tar.nf", ".gz\r\n"},
-        {"README", "README.nf", "\r\n"},
-        {"notes.", "notes.nf", ".\r\n"},
+        {"movie.avi", "movie.nf", ".avi\r\n"}, {"backup.tar.gz", "backup.tar.nf", ".gz\r\n"},
+        {"README", "README.nf", "\r\n"},       {"notes.", "notes.nf", ".\r\n"},
         {".profile", ".nf", ".profile\r\n"},
     };
     for (auto [name, record, bytes] : cases) {
@@ -192,8 +190,8 @@ TEST_F(SplitCommandTest, OverwriteQuestionsPerPiece) {
     // No at piece 1: cancelled, nothing changed, bar at minimum.
     dialogs.Answer(MsgAnswer::No);
     Click(form->Button3);
-    EXPECT_EQ(dialogs.Take(), (std::vector<std::string>{OverwriteQuestion("movie.001"),
-                                                        texts::kCancelled}));
+    EXPECT_EQ(dialogs.Take(),
+              (std::vector<std::string>{OverwriteQuestion("movie.001"), texts::kCancelled}));
     EXPECT_EQ(ReadBytes(out + "/movie.001"), "AAAA");
     EXPECT_EQ(Bar(), 0);
 
@@ -232,8 +230,7 @@ TEST_F(SplitCommandTest, ReadOnlyPieceAndUncreatableFolders) {
     WriteBytes(dir / "blocker", "x");
     Type(form->Edit4, dir / "blocker/sub");
     Click(form->Button3);
-    EXPECT_EQ(dialogs.Take(),
-              std::vector<std::string>{"\"movie.001\"为只读,不能被覆盖!操作中止"});
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"\"movie.001\"为只读,不能被覆盖!操作中止"});
     EXPECT_EQ(Bar(), 0);
     EXPECT_EQ(ReadBytes(dir / "blocker"), "x");
 
@@ -251,14 +248,15 @@ TEST_F(SplitCommandTest, ProgressStepsPerPiece) {
         std::int64_t size, pieceSize;
         std::vector<int> values;
     } cases[] = {
-        {100000, 30000, {10000}},                           // below one block: no step
-        {3000000, 1000000, {1666, 3332, 4998, 10000}},      // one full pass per piece
+        {100000, 30000, {10000}},                       // below one block: no step
+        {3000000, 1000000, {1666, 3332, 4998, 10000}},  // one full pass per piece
         {3 * 1048576, 1048576, {1428, 2856, 4284, 5712, 7140, 8568, 10000}},
     };
     for (const auto& c : cases) {
         const std::string source = dir / "src";
         WriteBytes(source, RandomBytes(c.size));
-        PrepareSplit(source, std::to_string(c.pieceSize), 2, dir / ("p" + std::to_string(c.pieceSize)));
+        PrepareSplit(source, std::to_string(c.pieceSize), 2,
+                     dir / ("p" + std::to_string(c.pieceSize)));
         QSignalSpy spy(form->ProgressBar1, &QProgressBar::valueChanged);
         form->ProgressBar1->setValue(5);
         spy.clear();

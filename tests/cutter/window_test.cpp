@@ -33,10 +33,12 @@ TEST_F(WindowTest, StartState) {
 
     ASSERT_EQ(form->PageControl1->count(), 4);
     const char* captions[] = {"切割文件", "合并文件", "帮    助", "关    于"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(form->PageControl1->tabText(i), QString::fromUtf8(captions[i]));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(form->PageControl1->tabText(i), QString::fromUtf8(captions[i]));
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
 
-    for (QLineEdit* edit : {form->Edit1, form->Edit4, form->Edit5, form->Edit3, form->Edit6, form->Edit2})
+    for (QLineEdit* edit :
+         {form->Edit1, form->Edit4, form->Edit5, form->Edit3, form->Edit6, form->Edit2})
         EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
     EXPECT_EQ(Text(form->Label6), "MB");
     EXPECT_EQ(Text(form->Label7), "");
@@ -54,11 +56,13 @@ TEST_F(WindowTest, StartState) {
     EXPECT_FALSE(chooser->isVisible());
 
     // Every control carries its designer name.
-    for (const char* name : {"Image1", "PageControl1", "ProgressBar1", "Image2", "Edit1", "Button1",
-                             "Image3", "Edit4", "Button2", "Image4", "Edit5", "Label6", "Button7",
-                             "Image5", "Label7", "Image12", "Label2", "Label3", "Button3", "Image6",
-                             "Edit3", "Button4", "Image7", "Edit6", "Button5", "Image8", "Edit2",
-                             "CheckBox1", "Button6", "TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4"})
+    for (const char* name :
+         {"Image1",    "PageControl1", "ProgressBar1", "Image2",    "Edit1",   "Button1",
+          "Image3",    "Edit4",        "Button2",      "Image4",    "Edit5",   "Label6",
+          "Button7",   "Image5",       "Label7",       "Image12",   "Label2",  "Label3",
+          "Button3",   "Image6",       "Edit3",        "Button4",   "Image7",  "Edit6",
+          "Button5",   "Image8",       "Edit2",        "CheckBox1", "Button6", "TabSheet1",
+          "TabSheet2", "TabSheet3",    "TabSheet4"})
         EXPECT_NE(form->findChild<QWidget*>(name), nullptr) << name;
     EXPECT_EQ(form->Button3->text(), QString::fromUtf8("切  割(&C)"));
     EXPECT_EQ(form->Button6->text(), QString::fromUtf8("合  并(&A)"));
@@ -71,8 +75,10 @@ TEST_F(WindowTest, PageSwitchesShowHideAndResetTheBarAndSetTheFilter) {
         int page;
         bool barShown;
         const char* filter;
-    } steps[] = {{1, true, texts::kFirstPieceFilter}, {2, false, texts::kAllFilesFilter},
-                 {3, false, texts::kAllFilesFilter},  {1, true, texts::kFirstPieceFilter},
+    } steps[] = {{1, true, texts::kFirstPieceFilter},
+                 {2, false, texts::kAllFilesFilter},
+                 {3, false, texts::kAllFilesFilter},
+                 {1, true, texts::kFirstPieceFilter},
                  {0, true, texts::kAllFilesFilter}};
     for (const Step& step : steps) {
         form->ProgressBar1->setValue(10000);
@@ -148,9 +154,8 @@ TEST(MessageBoxes, EnterEscAndClosingAnswerAsOnWindows) {
     EXPECT_EQ(Drive(MsgButtons::YesNo, key(Qt::Key_Return)), MsgAnswer::Yes);
     EXPECT_EQ(Drive(MsgButtons::YesNo, key(Qt::Key_Escape)), MsgAnswer::No);
     EXPECT_EQ(Drive(MsgButtons::YesNo, close), MsgAnswer::No);
-    EXPECT_EQ(Drive(MsgButtons::YesNo, [](QMessageBox* box) {
-                  QTest::keyClick(box, Qt::Key_N, Qt::AltModifier);
-              }),
+    EXPECT_EQ(Drive(MsgButtons::YesNo,
+                    [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_N, Qt::AltModifier); }),
               MsgAnswer::No);
     for (auto act : {key(Qt::Key_Return), key(Qt::Key_Escape)})
         EXPECT_EQ(Drive(MsgButtons::Ok, act), MsgAnswer::Ok);

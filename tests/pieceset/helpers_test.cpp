@@ -12,7 +12,7 @@ using namespace kolvi::test;
 namespace {
 
 class FakeBar : public Progress {
-public:
+  public:
     int Min() const override { return 0; }
     int Max() const override { return 10000; }
     int Position() const override { return position; }
@@ -50,8 +50,8 @@ TEST(Helpers, MakeFolderChainCreatesLevelByLevelAndPassesOverFailures) {
 TEST(Helpers, SetProgressStep) {
     FakeBar bar;
     const std::pair<std::int64_t, int> cases[] = {
-        {0, 10000},         {524287, 10000},   {524288, 5000},
-        {4194304, 1111},    {10000LL * 524288, 1}, {5'000'000'000LL, 1},
+        {0, 10000},      {524287, 10000},       {524288, 5000},
+        {4194304, 1111}, {10000LL * 524288, 1}, {5'000'000'000LL, 1},
     };
     for (auto [total, step] : cases) {
         SetProgressStep(bar, total, 524288);

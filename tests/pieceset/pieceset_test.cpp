@@ -9,8 +9,8 @@ using namespace kolvi;
 using namespace kolvi::test;
 
 TEST(PieceSet, PieceExtensions) {
-    const std::pair<int, const char*> cases[] = {{1, ".001"},  {9, ".009"},  {10, ".010"},
-                                                 {99, ".099"}, {100, ".100"}, {999, ".999"},
+    const std::pair<int, const char*> cases[] = {{1, ".001"},     {9, ".009"},    {10, ".010"},
+                                                 {99, ".099"},    {100, ".100"},  {999, ".999"},
                                                  {1000, ".1000"}, {1001, ".1001"}};
     for (auto [n, ext] : cases) EXPECT_EQ(PieceExt(n), ext) << n;
 }
@@ -49,11 +49,16 @@ TEST(PieceSet, RecordBytes) {
 TEST(PieceSet, ReadingTheRecordTakesTheFirstLineOnly) {
     TempDir dir;
     const std::pair<std::string, const char*> cases[] = {
-        {".avi\r\n", ".avi"},          {".avi", ".avi"},
-        {".avi\n", ".avi"},            {"\r\n", ""},
-        {"", ""},                      {".avi\r\n.mkv\r\n", ".avi"},
-        {" .avi \r\n", " .avi "},      {".a\rvi\r\n", ".avi"},  // a lone CR is left out
-        {".avi\x1a.mkv", ".avi"},      {".avi\r", ".avi"},
+        {".avi\r\n", ".avi"},
+        {".avi", ".avi"},
+        {".avi\n", ".avi"},
+        {"\r\n", ""},
+        {"", ""},
+        {".avi\r\n.mkv\r\n", ".avi"},
+        {" .avi \r\n", " .avi "},
+        {".a\rvi\r\n", ".avi"},  // a lone CR is left out
+        {".avi\x1a.mkv", ".avi"},
+        {".avi\r", ".avi"},
         {std::string(5000, 'x') + "\n", ""},
     };
     for (const auto& [content, expected] : cases) {

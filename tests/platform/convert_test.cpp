@@ -8,16 +8,16 @@ using namespace kolvi;
 
 TEST(Convert, StrToFloatAcceptsPlainDecimalForms) {
     const std::pair<const char*, double> cases[] = {
-        {"1", 1},       {"10.9", 10.9},   {"-2", -2},     {"+3", 3},     {" 1.5 ", 1.5},
-        {"0.0", 0},     {"1.", 1},        {".5", 0.5},    {"1e3", 1000}, {"2.5E-1", 0.25},
-        {"00", 0},      {"2047", 2047},   {"\t7", 7},
+        {"1", 1},   {"10.9", 10.9}, {"-2", -2},  {"+3", 3},     {" 1.5 ", 1.5},
+        {"0.0", 0}, {"1.", 1},      {".5", 0.5}, {"1e3", 1000}, {"2.5E-1", 0.25},
+        {"00", 0},  {"2047", 2047}, {"\t7", 7},
     };
     for (auto [text, value] : cases) EXPECT_DOUBLE_EQ(StrToFloat(text), value) << text;
 }
 
 TEST(Convert, StrToFloatRefusesEverythingElse) {
-    for (const char* text : {"", " ", ".", "abc", "1,5", "1 000", "0x10", "inf", "nan", "1e",
-                             "e3", "--1", "1.5.2", "1e400", "１"}) {
+    for (const char* text : {"", " ", ".", "abc", "1,5", "1 000", "0x10", "inf", "nan", "1e", "e3",
+                             "--1", "1.5.2", "1e400", "１"}) {
         EXPECT_THROW(StrToFloat(text), EConvertError) << text;
     }
     try {
@@ -53,8 +53,8 @@ TEST(Convert, TruncGoesTowardZeroAndRoundGoesHalfToEven) {
     EXPECT_EQ(Trunc(-10.9), -10);
     EXPECT_EQ(Trunc(0.5), 0);
     const std::pair<double, std::int64_t> rounding[] = {
-        {112.5, 112}, {137.5, 138}, {0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {99.4999, 99},
-        {102399.0234375, 102399}};
+        {112.5, 112}, {137.5, 138}, {0.5, 0},      {1.5, 2},
+        {2.5, 2},     {-2.5, -2},   {99.4999, 99}, {102399.0234375, 102399}};
     for (auto [value, expected] : rounding) EXPECT_EQ(RoundHalfEven(value), expected) << value;
     EXPECT_THROW(Trunc(1e30), EConvertError);
 }

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -42,9 +41,9 @@ TEST(Files, ExistenceTellsFilesFromFolders) {
 
     EXPECT_TRUE(CreateDir(dir / "sub"));
     EXPECT_TRUE(DirectoryExists(dir / "sub"));
-    EXPECT_FALSE(CreateDir(dir / "sub"));          // exists
-    EXPECT_FALSE(CreateDir(dir / "a/b"));          // one level only
-    EXPECT_FALSE(CreateDir(dir / "f/inside"));     // through a file
+    EXPECT_FALSE(CreateDir(dir / "sub"));       // exists
+    EXPECT_FALSE(CreateDir(dir / "a/b"));       // one level only
+    EXPECT_FALSE(CreateDir(dir / "f/inside"));  // through a file
 }
 
 TEST(Files, ReadWriteSizeAndEnd) {
@@ -97,8 +96,7 @@ TEST(Files, ReadOnlyIsEnforcedEvenForRoot) {
     // Clearing the flag adds the owner's write bit and keeps the other mode bits.
     ::chmod((dir / "ro").c_str(), 0550);
     ASSERT_TRUE(FileSetAttr(dir / "ro", 0));
-    EXPECT_EQ(std::filesystem::status(dir / "ro").permissions(),
-              std::filesystem::perms(0750));
+    EXPECT_EQ(std::filesystem::status(dir / "ro").permissions(), std::filesystem::perms(0750));
     EXPECT_TRUE(DeleteFile(dir / "ro"));
     EXPECT_FALSE(FileExists(dir / "ro"));
     EXPECT_EQ(FileGetAttr(dir / "ro"), -1);

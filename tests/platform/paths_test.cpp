@@ -25,19 +25,20 @@ void CheckCases(PathStyle style, std::initializer_list<PathCase> cases) {
 }  // namespace
 
 TEST(Paths, WindowsStyle) {
-    CheckCases(PathStyle::Windows, {
-        {"C:\\data\\movie.avi", "C:\\data\\", "movie.avi", ".avi"},
-        {"C:\\data\\backup.tar.gz", "C:\\data\\", "backup.tar.gz", ".gz"},
-        {"C:\\data\\README", "C:\\data\\", "README", ""},
-        {"C:\\my.data\\README", "C:\\my.data\\", "README", ""},
-        {"C:\\data\\notes.", "C:\\data\\", "notes.", "."},
-        {"C:\\data\\.profile", "C:\\data\\", ".profile", ".profile"},
-        {"D:movie.001", "D:", "movie.001", ".001"},
-        {"movie.001", "", "movie.001", ".001"},
-        {"", "", "", ""},
-        {"D:\\out\\", "D:\\out\\", "", ""},
-        {"a/b.c", "", "a/b.c", ".c"},  // '/' is no separator here
-    });
+    CheckCases(PathStyle::Windows,
+               {
+                   {"C:\\data\\movie.avi", "C:\\data\\", "movie.avi", ".avi"},
+                   {"C:\\data\\backup.tar.gz", "C:\\data\\", "backup.tar.gz", ".gz"},
+                   {"C:\\data\\README", "C:\\data\\", "README", ""},
+                   {"C:\\my.data\\README", "C:\\my.data\\", "README", ""},
+                   {"C:\\data\\notes.", "C:\\data\\", "notes.", "."},
+                   {"C:\\data\\.profile", "C:\\data\\", ".profile", ".profile"},
+                   {"D:movie.001", "D:", "movie.001", ".001"},
+                   {"movie.001", "", "movie.001", ".001"},
+                   {"", "", "", ""},
+                   {"D:\\out\\", "D:\\out\\", "", ""},
+                   {"a/b.c", "", "a/b.c", ".c"},  // '/' is no separator here
+               });
 }
 
 TEST(Paths, WindowsStyleSkipsTheSecondByteOfDoubleByteCharacters) {
@@ -58,15 +59,16 @@ TEST(Paths, WindowsStyleSkipsTheSecondByteOfDoubleByteCharacters) {
 
 TEST(Paths, PosixStyle) {
     CheckCases(PathStyle::Posix, {
-        {"/data/movie.avi", "/data/", "movie.avi", ".avi"},
-        {"/my.data/README", "/my.data/", "README", ""},
-        {"/data/.profile", "/data/", ".profile", ".profile"},
-        {"/data/a:b.c", "/data/", "a:b.c", ".c"},  // ':' and '\' are plain characters here
-        {"/data/a\\b", "/data/", "a\\b", ""},
-        {"/", "/", "", ""},
-        {"片段/电影.avi", "片段/", "电影.avi", ".avi"},
-        {"movie", "", "movie", ""},
-    });
+                                     {"/data/movie.avi", "/data/", "movie.avi", ".avi"},
+                                     {"/my.data/README", "/my.data/", "README", ""},
+                                     {"/data/.profile", "/data/", ".profile", ".profile"},
+                                     {"/data/a:b.c", "/data/", "a:b.c",
+                                      ".c"},  // ':' and '\' are plain characters here
+                                     {"/data/a\\b", "/data/", "a\\b", ""},
+                                     {"/", "/", "", ""},
+                                     {"片段/电影.avi", "片段/", "电影.avi", ".avi"},
+                                     {"movie", "", "movie", ""},
+                                 });
     EXPECT_TRUE(EndsWithDelimiter("/tmp/", PathStyle::Posix));
     EXPECT_FALSE(EndsWithDelimiter("/tmp", PathStyle::Posix));
 }

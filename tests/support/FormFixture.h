@@ -19,7 +19,7 @@
 namespace kolvi::test {
 
 class FormFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // A new main window and chooser, as at start.

@@ -18,7 +18,7 @@ struct Shown {
 };
 
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     MsgAnswer Message(MsgKind kind, MsgButtons buttons, const std::string& text) override;
     void Error(const std::string& message) override;
     std::optional<std::string> OpenFile(const std::string& filter,
@@ -39,7 +39,7 @@ public:
     std::vector<std::string> Take();
     bool Idle() const { return answers_.empty() && files_.empty(); }
 
-private:
+  private:
     std::deque<MsgAnswer> answers_;
     std::deque<std::optional<std::string>> files_;
 };
