@@ -143,6 +143,11 @@ TEST(MessageBoxes, KindsCaptionsIconsAndButtons) {
         EXPECT_EQ(box->buttons()[1]->text(), "&No");
         EXPECT_EQ(box->defaultButton()->text(), "&Yes");
     }
+    // The open dialog's "description|pattern" filters in Qt's form; "*.*" is every file here.
+    EXPECT_EQ(QtDialogs::QtFilter(texts::kAllFilesFilter), QString::fromUtf8("所有文件(*.*) (*)"));
+    EXPECT_EQ(QtDialogs::QtFilter(texts::kFirstPieceFilter),
+              QString::fromUtf8("001文件(*.001) (*.001)"));
+
     std::unique_ptr<QMessageBox> ok(QtDialogs::MakeBox(MsgKind::Warning, MsgButtons::Ok, "t"));
     ASSERT_EQ(ok->buttons().size(), 1);
     EXPECT_EQ(ok->buttons()[0]->text(), "OK");
