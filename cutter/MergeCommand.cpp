@@ -18,8 +18,6 @@ using namespace kolvi;
 
 namespace {
 
-std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
-
 bool HasForbiddenByte(const std::string& ext) {
     return ext.find_first_of("\"*/:<>?\\|") != std::string::npos;
 }

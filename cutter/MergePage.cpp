@@ -21,10 +21,10 @@ void TForm1::Button4Click() {
 
 void TForm1::Edit3Change() {
     SavedExt.clear();
-    const std::string firstPiece = Edit3->text().toStdString();
+    const std::string firstPiece = Text(Edit3);
     Handlers::SetText(Edit6, ExtractFilePath(firstPiece));
     SavedExt = ReadRecord(RecordPath(firstPiece));
     Handlers::SetText(Edit2, SavedExt);
 }
 
-void TForm1::Button5Click() { ChooseFolder(Edit6->text().toStdString()); }
+void TForm1::Button5Click() { ChooseFolder(Text(Edit6)); }

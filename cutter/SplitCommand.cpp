@@ -18,7 +18,6 @@ using namespace kolvi;
 
 namespace {
 
-std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 std::string Quoted(const std::string& path) { return "\"" + ExtractFileName(path) + "\""; }
 
 // A piece or the record of this split would be created over the source itself.

@@ -21,8 +21,6 @@ struct Unit {
 };
 constexpr Unit kUnits[] = {{"MB", 1048576.0}, {"KB", 1024.0}, {"B", 1.0}};
 
-std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
-
 // Labels are sized to their text.
 void SetCaption(QLabel* label, const std::string& text) {
     label->setText(QString::fromStdString(text));

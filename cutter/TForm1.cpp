@@ -200,6 +200,8 @@ void TForm1::PageControl1Change() {
     ProgressBar1->SetPosition(ProgressBar1->Min());
 }
 
+std::string TForm1::Text(const QLineEdit* edit) { return edit->text().toStdString(); }
+
 MsgAnswer TForm1::Warn(const std::string& text, MsgButtons buttons) {
     return dialogs_.Message(MsgKind::Warning, buttons, text);
 }

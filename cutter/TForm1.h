@@ -94,6 +94,8 @@ class TForm1 : public QWidget {
     template <typename Sender, typename Signal>
     void Bind(Sender* sender, Signal signal, void (TForm1::*handler)());
 
+    // A field's text as the file layer takes it (UTF-8).
+    static std::string Text(const QLineEdit* edit);
     kolvi::MsgAnswer Warn(const std::string& text,
                           kolvi::MsgButtons buttons = kolvi::MsgButtons::Ok);
     void Inform(const std::string& text);

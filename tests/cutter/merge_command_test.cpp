@@ -47,13 +47,6 @@ class MergeCommandTest : public FormFixture {
         form->CheckBox1->setChecked(deleting);
     }
 
-    std::set<std::string> Names(const std::string& folder) {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
     const std::string parts = dir / "parts";
 };
 
@@ -70,8 +63,8 @@ TEST_F(MergeCommandTest, JoinsPiecesOfAnOutsideToolByteForByte) {
     Click(form->Button6);
     EXPECT_EQ(dialogs.Take(), Boxes({texts::kMergeDone}));
     EXPECT_EQ(ReadBytes(parts + "/movie.avi"), content);
-    EXPECT_EQ(Names(parts), (std::set<std::string>{"movie.001", "movie.002", "movie.003",
-                                                   "movie.nf", "movie.avi"}));
+    EXPECT_EQ(ListNames(parts), (std::set<std::string>{"movie.001", "movie.002", "movie.003",
+                                                       "movie.nf", "movie.avi"}));
     EXPECT_EQ(Bar(), 10000);
 }
 
@@ -82,7 +75,7 @@ TEST_F(MergeCommandTest, DeletingIntoAFolderThatDoesNotExistYet) {
     Click(form->Button6);
     EXPECT_EQ(dialogs.Take(), Boxes({texts::kMergeDone}));
     EXPECT_EQ(ReadBytes(dir / "out/new/movie.avi"), content);
-    EXPECT_TRUE(Names(parts).empty());
+    EXPECT_TRUE(ListNames(parts).empty());
     // The fields are left as they were: a second run stops at the missing first piece.
     EXPECT_EQ(Text(form->Edit3), first);
     Click(form->Button6);
@@ -218,7 +211,7 @@ TEST_F(MergeCommandTest, GapsEmptyPiecesAndLongSets) {
     Click(form->Button6);
     EXPECT_EQ(dialogs.Take(), Boxes({texts::kMergeDone}));
     EXPECT_EQ(ReadBytes(parts + "/movie.txt"), "01234567");
-    EXPECT_EQ(Names(parts), (std::set<std::string>{"movie.004", "movie.005", "movie.txt"}));
+    EXPECT_EQ(ListNames(parts), (std::set<std::string>{"movie.004", "movie.005", "movie.txt"}));
 
     // More than 999 pieces: the walk goes on with .1000, .1001; an empty piece adds nothing.
     fs::remove_all(parts);
@@ -273,7 +266,7 @@ TEST_F(MergeCommandTest, ReadOnlyPiecesAndRecordWhenDeleting) {
     EXPECT_EQ(dialogs.Take(), Boxes({"\"movie.002\"是只读文件，继续吗？",
                                      "\"movie.nf\"是只读文件，继续吗？", texts::kMergeDone}));
     EXPECT_EQ(ReadBytes(dir / "out/movie.avi"), "0123456789");
-    EXPECT_EQ(Names(parts), std::set<std::string>{"movie.002"});
+    EXPECT_EQ(ListNames(parts), std::set<std::string>{"movie.002"});
 }
 
 TEST_F(MergeCommandTest, NeverDeletesItsOwnOutputAsTheRecord) {
@@ -284,7 +277,7 @@ TEST_F(MergeCommandTest, NeverDeletesItsOwnOutputAsTheRecord) {
     Click(form->Button6);
     EXPECT_EQ(dialogs.Take(), Boxes({texts::kExtDiffers, texts::kOutputExists, texts::kMergeDone}));
     EXPECT_EQ(ReadBytes(parts + "/movie.nf"), "0123456789");
-    EXPECT_EQ(Names(parts), std::set<std::string>{"movie.nf"});
+    EXPECT_EQ(ListNames(parts), std::set<std::string>{"movie.nf"});
 }
 
 namespace {
@@ -310,7 +303,7 @@ TEST_F(MergeCommandTest, ADiskFullMidwayLeavesEveryPieceNotFullyAppended) {
     std::string printed = RunDrive("prlimit --fsize=1000000",
                                    "merge '" + first + "' .avi '" + dir.Path() + "/out' delete");
     EXPECT_EQ(printed, "error: Disk full.\n");
-    EXPECT_EQ(Names(parts),
+    EXPECT_EQ(ListNames(parts),
               (std::set<std::string>{"movie.003", "movie.004", "movie.005", "movie.nf"}));
     const std::string output = ReadBytes(dir / "out/movie.avi");
     EXPECT_EQ(output, content.substr(0, output.size()));

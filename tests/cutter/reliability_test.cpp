@@ -30,15 +30,7 @@ class FileSizeLimit {
     rlimit saved_{};
 };
 
-class ReliabilityTest : public FormFixture {
-  protected:
-    std::set<std::string> Names(const std::string& folder) {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-};
+using ReliabilityTest = FormFixture;
 
 }  // namespace
 
@@ -81,7 +73,7 @@ TEST_F(ReliabilityTest, DiskFullInTheMiddleOfAMergeKeepsThePiecesNotYetAppended)
         Click(form->Button6);
     }
     EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"Disk full."});
-    EXPECT_EQ(Names(dir / "parts"), (std::set<std::string>{"movie.003", "movie.004"}));
+    EXPECT_EQ(ListNames(dir / "parts"), (std::set<std::string>{"movie.003", "movie.004"}));
     EXPECT_EQ(ReadBytes(dir / "out/movie.avi").substr(0, 600000), content.substr(0, 600000));
 
     // The window answers: merging what is left works.
@@ -137,7 +129,7 @@ TEST_F(ReliabilityTest, APieceRemovedWhileTheMergeRunsEndsTheSetThere) {
     Click(form->Button6);
     EXPECT_EQ(dialogs.Take().back(), texts::kMergeDone);
     EXPECT_EQ(ReadBytes(dir / "out/p.txt"), std::string(10, '1') + std::string(10, '2'));
-    EXPECT_EQ(Names(dir / "parts"), (std::set<std::string>{"p.001", "p.004"}));
+    EXPECT_EQ(ListNames(dir / "parts"), (std::set<std::string>{"p.001", "p.004"}));
 }
 
 TEST_F(ReliabilityTest, HostileNamesWorkExactlyOrAreRefused) {
@@ -160,8 +152,9 @@ TEST_F(ReliabilityTest, HostileNamesWorkExactlyOrAreRefused) {
 
         const std::string base = fs::path(name).stem().string();
         const std::string ext = fs::path(name).extension().string();
-        EXPECT_EQ(Names(folder + "/pieces"), (std::set<std::string>{base + ".001", base + ".002",
-                                                                    base + ".003", base + ".nf"}))
+        EXPECT_EQ(
+            ListNames(folder + "/pieces"),
+            (std::set<std::string>{base + ".001", base + ".002", base + ".003", base + ".nf"}))
             << name;
         form->PageControl1->setCurrentIndex(1);
         Type(form->Edit3, folder + "/pieces/" + base + ".001");

@@ -22,13 +22,6 @@ class SplitCommandTest : public FormFixture {
         Click(form->Button3);
     }
 
-    std::set<std::string> Names(const std::string& folder) {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
     std::string Done() { return texts::kSplitDone; }
 };
 
@@ -60,11 +53,11 @@ TEST_F(SplitCommandTest, PiecesEqualWhatCoreutilsSplitWritesAndJoinBack) {
         ASSERT_EQ(Shell("cd '" + theirs + "' && split -b " + std::to_string(pieceSize) +
                         " -d -a 3 --numeric-suffixes=1 '" + source + "' '" + base + ".'"),
                   0);
-        std::set<std::string> expected = Names(theirs);
+        std::set<std::string> expected = ListNames(theirs);
         expected.insert(base + ".nf");
-        ASSERT_EQ(Names(ours), expected) << size << "/" << pieceSize;
+        ASSERT_EQ(ListNames(ours), expected) << size << "/" << pieceSize;
         std::string joined;
-        for (const std::string& name : Names(theirs)) {
+        for (const std::string& name : ListNames(theirs)) {
             EXPECT_EQ(ReadBytes(ours + "/" + name), ReadBytes(theirs + "/" + name)) << name;
             joined += ReadBytes(ours + "/" + name);
         }
@@ -132,7 +125,7 @@ TEST_F(SplitCommandTest, ChecksInTheirOrder) {
     Type(form->Edit5, "0.0");
     Click(form->Button3);
     EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"'' is not a valid integer value."});
-    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"src.bin"});
+    EXPECT_EQ(ListNames(dir.Path()), std::set<std::string>{"src.bin"});
 }
 
 TEST_F(SplitCommandTest, PieceCountLimitAndQuestion) {
@@ -282,7 +275,7 @@ TEST_F(SplitCommandTest, NeverCreatesAPieceOrRecordOverTheSource) {
             EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kSameAsSource}) << name;
             EXPECT_EQ(ReadBytes(source), content) << name;
         }
-        EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{name, "link"}));
+        EXPECT_EQ(ListNames(dir.Path()), (std::set<std::string>{name, "link"}));
         fs::remove(source);
         fs::remove(dir / "link");
     }

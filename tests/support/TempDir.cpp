@@ -43,6 +43,13 @@ std::string RandomBytes(std::size_t size, std::uint32_t seed) {
     return bytes;
 }
 
+std::set<std::string> ListNames(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 void MakeReadOnly(const std::string& path) { ::chmod(path.c_str(), 0444); }
 
 bool IsReadOnly(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // A real temporary folder for a test, removed with everything in it afterwards.
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace kolvi::test {
@@ -24,6 +25,8 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
 // Reproducible pseudo-random bytes.
 std::string RandomBytes(std::size_t size, std::uint32_t seed = 1);
+// The names in a folder, sorted.
+std::set<std::string> ListNames(const std::string& folder);
 void MakeReadOnly(const std::string& path);
 bool IsReadOnly(const std::string& path);
 // Runs a shell command; returns its exit status.
