@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
     chooser.show();
     QApplication::processEvents();
     chooser.grab().save(out + QStringLiteral("/folder-chooser.png"));
-    pictures::MainIconImage().save(out + QStringLiteral("/icon.png"));
+    // The icon for desktops and for the Windows resource.
+    pictures::MainIconImage().save(out + QStringLiteral("/kolvi.png"));
+    pictures::MainIconImage().save(out + QStringLiteral("/kolvi.ico"), "ICO");
     std::printf("screenshots written to %s\n", qPrintable(out));
     return 0;
 }
