@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <memory>
 
 namespace kolvi {
@@ -20,6 +21,13 @@ QMessageBox* NewBox(QMessageBox::Icon icon, const QString& caption, const std::s
     box->setText(QString::fromStdString(text));
     box->setWindowModality(Qt::ApplicationModal);
     return box;
+}
+
+// Boxes stand in the middle of the screen, not of the window that asks.
+void CenterOnScreen(QMessageBox& box) {
+    box.adjustSize();
+    QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (screen) box.move(screen->availableGeometry().center() - box.rect().center());
 }
 
 }  // namespace
@@ -61,6 +69,7 @@ MsgAnswer QtDialogs::AnswerOf(QMessageBox& box) {
 
 MsgAnswer QtDialogs::Message(MsgKind kind, MsgButtons buttons, const std::string& text) {
     std::unique_ptr<QMessageBox> box(MakeBox(kind, buttons, text));
+    CenterOnScreen(*box);
     box->exec();
     MsgAnswer answer = AnswerOf(*box);
     if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
@@ -73,6 +82,7 @@ void QtDialogs::Error(const std::string& message) {
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
+    CenterOnScreen(*box);
     box->exec();
 }
 
