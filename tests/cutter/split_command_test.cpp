@@ -310,6 +310,8 @@ TEST_F(SplitCommandTest, StaleFiguresAreCheckedAgainstTheFileItself) {
 
 TEST_F(SplitCommandTest, SourcesOverTwoGigabytes) {
     // Sparse with marks at the edges of the pieces; the pieces are real and removed after.
+    if (fs::space(dir.Path()).available < (3ULL << 30))
+        GTEST_SKIP() << "needs 3 GiB free in " << dir.Path() << " for the pieces";
     const std::string source = dir / "big.img";
     const std::int64_t size = (2LL << 30) + 1048576 + 7;
     WriteBytes(source, "");
