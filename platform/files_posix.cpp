@@ -158,8 +158,8 @@ File File::Create(const std::string& path, const std::vector<FileId>& avoid) {
     // A read-only file is refused before anything of it is lost; so is one the run reads
     // or has written.
     const FileId id = IdOf(named);
-    if (IsReadOnly(named) || std::any_of(avoid.begin(), avoid.end(),
-                                         [&](const FileId& a) { return a.SameFileAs(id); }))
+    if (IsReadOnly(named) ||
+        std::any_of(avoid.begin(), avoid.end(), [&](const FileId& a) { return a.SameFileAs(id); }))
         Fail(EACCES);
     if (named.st_nlink > 1) return replace();
 

@@ -65,15 +65,15 @@ TEST_F(RunFilesTest, SplitReplacesLinksAtItsNamesAndChangesNothingBehindThem) {
     fs::create_symlink("../bashrc", out + "/movie.nf");
     fs::create_symlink(dir / "elsewhere", out + "/movie.002");
     fs::create_hard_link(dir / "backup", out + "/movie.001");
-    fs::create_hard_link(dir / "backup", out + "/movie.003");  // .001 and .003: one file
+    fs::create_hard_link(dir / "backup", out + "/movie.003");             // .001 and .003: one file
     fs::create_symlink(dir / "made-through-a-link", out + "/movie.004");  // dangling
 
     PrepareSplit(dir / "movie.avi", "1000", 2, out);
     for (int i = 0; i < 3; ++i) dialogs.Answer(MsgAnswer::Yes);
     Click(form->Button3);
-    EXPECT_EQ(dialogs.Take(), (std::vector<std::string>{Overwrite("movie.001"),
-                                                        Overwrite("movie.002"),
-                                                        Overwrite("movie.003"), texts::kSplitDone}));
+    EXPECT_EQ(dialogs.Take(),
+              (std::vector<std::string>{Overwrite("movie.001"), Overwrite("movie.002"),
+                                        Overwrite("movie.003"), texts::kSplitDone}));
     for (int n = 1; n <= 4; ++n) {
         const std::string piece = out + "/movie.00" + std::to_string(n);
         EXPECT_TRUE(IsPlainFile(piece)) << piece;
@@ -165,24 +165,32 @@ TEST_F(RunFilesTest, MergeKeepsAPieceThatChangesOrIsStillBeingWritten) {
     };
     int writer = -1;
     const Case cases[] = {
-        {"bytes appended to the first piece during its own copy", 1,
-         [](const std::string& parts) { Append(parts + "/movie.001", "more"); }, "movie.001",
+        {"bytes appended to the first piece during its own copy",
+         1,
+         [](const std::string& parts) { Append(parts + "/movie.001", "more"); },
+         "movie.001",
          {"movie.001", "movie.002", "movie.003", "movie.nf"}},
-        {"the last piece still being copied in", 0,
+        {"the last piece still being copied in",
+         0,
          [&](const std::string& parts) {
              writer = ::open((parts + "/movie.003").c_str(), O_WRONLY | O_APPEND);
          },
-         "movie.003", {"movie.003", "movie.nf"}},
-        {"a piece replaced after it was counted", 2,
+         "movie.003",
+         {"movie.003", "movie.nf"}},
+        {"a piece replaced after it was counted",
+         2,
          [](const std::string& parts) {
              const std::string piece = parts + "/movie.002";
              const std::string same = ReadBytes(piece);
              fs::remove(piece);
              WriteBytes(piece, same);
          },
-         "movie.002", {"movie.002", "movie.003", "movie.nf"}},
-        {"the last piece grown during its last block", 6,
-         [](const std::string& parts) { Append(parts + "/movie.003", "late"); }, "movie.003",
+         "movie.002",
+         {"movie.002", "movie.003", "movie.nf"}},
+        {"the last piece grown during its last block",
+         6,
+         [](const std::string& parts) { Append(parts + "/movie.003", "late"); },
+         "movie.003",
          {"movie.003", "movie.nf"}},
     };
     for (const Case& c : cases) {
@@ -192,8 +200,7 @@ TEST_F(RunFilesTest, MergeKeepsAPieceThatChangesOrIsStillBeingWritten) {
         fs::remove_all(dir / "out");
         fs::create_directory(parts);
         for (int n = 0; n < 3; ++n)
-            WriteBytes(parts + "/movie.00" + std::to_string(n + 1),
-                       content.substr(n * kMiB, kMiB));
+            WriteBytes(parts + "/movie.00" + std::to_string(n + 1), content.substr(n * kMiB, kMiB));
         WriteBytes(parts + "/movie.nf", ".avi\r\n");
         if (c.step == 0) {
             c.change(parts);
@@ -224,22 +231,34 @@ TEST_F(RunFilesTest, SplitCutsExactlyTheBytesItMeasured) {
         std::size_t joined;            // bytes in the pieces
     };
     const Case cases[] = {
-        {"a source that grows is cut as measured", "movie.avi", 3 * kMiB + 10, 1,
+        {"a source that grows is cut as measured",
+         "movie.avi",
+         3 * kMiB + 10,
+         1,
          [](const std::string& source) { Append(source, std::string(2 * kMiB, 'g')); },
          {texts::kSourceChanged},
          {"movie.001", "movie.002", "movie.003", "movie.004", "movie.nf"},
          3 * kMiB + 10},
-        {"a growing source named as its own third piece", "x.003", 2 * kMiB, 1,
+        {"a growing source named as its own third piece",
+         "x.003",
+         2 * kMiB,
+         1,
          [](const std::string& source) { Append(source, std::string(kMiB, 'g')); },
          {texts::kSourceChanged},
          {"x.001", "x.002", "x.nf"},
          2 * kMiB},
-        {"a source cut short at a piece's end leaves no empty piece", "movie.avi", 3 * kMiB + 10,
-         2, [](const std::string& source) { fs::resize_file(source, kMiB); },
+        {"a source cut short at a piece's end leaves no empty piece",
+         "movie.avi",
+         3 * kMiB + 10,
+         2,
+         [](const std::string& source) { fs::resize_file(source, kMiB); },
          {texts::kSourceShort},
          {"movie.001"},
          kMiB},
-        {"a source cut short inside a piece", "movie.avi", 3 * kMiB + 10, 3,
+        {"a source cut short inside a piece",
+         "movie.avi",
+         3 * kMiB + 10,
+         3,
          [](const std::string& source) { fs::resize_file(source, kMiB + kMiB / 4 * 3); },
          {texts::kSourceShort},
          {"movie.001", "movie.002"},
@@ -307,9 +326,9 @@ TEST_F(RunFilesTest, NoFileIsOpenedBeforeItsTypeIsKnown) {
         "ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=open,openat -o '" + log + "'";
     RunDrive(strace, "split '" + fifo + "' 4 '" + dir.Path() + "/out'");
     const std::string sourceTrace = ReadBytes(log);
-    EXPECT_EQ(RunDrive(strace, "split '" + dir.Path() + "/movie.avi' 4 '" + dir.Path() + "/out'"),
-              "box: " + Overwrite("movie.001") + "\nbox: \"movie.001\"" + texts::kReadOnlyAbort +
-                  "\n");
+    EXPECT_EQ(
+        RunDrive(strace, "split '" + dir.Path() + "/movie.avi' 4 '" + dir.Path() + "/out'"),
+        "box: " + Overwrite("movie.001") + "\nbox: \"movie.001\"" + texts::kReadOnlyAbort + "\n");
     const std::string pieceTrace = ReadBytes(log);
     EXPECT_NE(pieceTrace.find("movie.avi"), std::string::npos) << "the trace is empty";
     EXPECT_EQ(sourceTrace.find("pipe.avi"), std::string::npos) << sourceTrace;
