@@ -18,11 +18,11 @@
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QString::fromUtf8(texts::kAppTitle));
+    kolvi::InstallQtTranslation();
     QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
 
-    kolvi::QtDialogs dialogs;
+    kolvi::QtDialogs dialogs(texts::kAppTitle);
     TForm1 form(dialogs);
     Form1 = &form;
     TForm2 chooser(dialogs, {"/"}, "/usr/share", &form);
