@@ -39,11 +39,14 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, int
     auto* b = Make<QPushButton>(parent, name, left, top, width, height);
     QString caption = QString::fromUtf8(text);
     b->setText(caption);
-    // Our Chinese face is wider than the one the buttons were sized for: shrink, never clip.
+    // The caption keeps its size; where our faces are still a little too wide for the
+    // button, its letters stand closer together, never clipped.
     caption.remove(u'&');
-    QFont font = pictures::UiFont(fontPixels);
-    while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(caption) > width - 6)
-        font.setPixelSize(font.pixelSize() - 1);
+    QFont font = pictures::ButtonFont(fontPixels);
+    const int room = width - 4;
+    for (qreal spacing = -0.25;
+         spacing >= -1.5 && QFontMetricsF(font).horizontalAdvance(caption) > room; spacing -= 0.25)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     b->setFont(font);
     b->setAutoDefault(false);
     return b;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -75,6 +76,16 @@ TEST_F(WindowTest, StartState) {
     EXPECT_EQ(form->Button3->text(), QString::fromUtf8("切  割(&C)"));
     EXPECT_EQ(form->Button6->text(), QString::fromUtf8("合  并(&A)"));
     EXPECT_EQ(form->Button3->geometry(), QRect(129, 187, 75, 25));
+    // Captions keep their sizes and fit their buttons.
+    const std::pair<QPushButton*, int> buttonFaces[] = {
+        {form->Button1, 15}, {form->Button2, 13}, {form->Button7, 13}, {form->Button3, 15},
+        {form->Button4, 13}, {form->Button5, 13}, {form->Button6, 15}};
+    for (auto [button, pixels] : buttonFaces) {
+        EXPECT_EQ(button->font().pixelSize(), pixels) << button->objectName().toStdString();
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text().remove(u'&')),
+                  button->width() - 2)
+            << button->objectName().toStdString();
+    }
     EXPECT_EQ(form->Edit5->geometry(), QRect(80, 100, 92, 24));
 }
 
