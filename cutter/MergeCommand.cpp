@@ -75,14 +75,14 @@ void TForm1::Button6Click() {
     if (firstPiece.empty() || Edit2->text().isEmpty() || folder.empty())
         return void(Warn(texts::kEmptyInputMerge));
     if (ExtractFileExt(firstPiece) != ".001") return void(Warn(texts::kChoose001));
-    if (Text(Edit2) != SavedExt && !SavedExt.empty() &&
+    if (!ShowsSavedExt() && Text(Edit2) != SavedExt && !SavedExt.empty() &&
         dialogs_.Message(MsgKind::Confirmation, MsgButtons::YesNo, texts::kExtDiffers) ==
             MsgAnswer::No)
-        Handlers::SetText(Edit2, SavedExt);
-    const std::string ext = Text(Edit2);
+        ShowSavedExt();
+    const std::string ext = ShowsSavedExt() ? SavedExtForName() : Text(Edit2);
     if (HasForbiddenByte(ext)) {
         Warn(texts::kIllegalExt);
-        Handlers::SetText(Edit2, SavedExt);
+        ShowSavedExt();
         return;
     }
     if (!FileExists(firstPiece)) return void(Warn(texts::kSourceMissing));
@@ -102,7 +102,7 @@ void TForm1::Button6Click() {
             return void(Warn(texts::kCancelledFull));
         if (ConfirmReadOnly(dialogs_, output) == ReadOnlyAnswer::Kept) {
             Warn(texts::kCancelledAscii);
-            Handlers::SetText(Edit2, SavedExt);
+            ShowSavedExt();
             return;
         }
     }
@@ -111,7 +111,7 @@ void TForm1::Button6Click() {
         out = File::Create(output, set);
     } catch (const EInOutError&) {
         Warn(texts::kWriteFailed);
-        Handlers::SetText(Edit2, SavedExt);
+        ShowSavedExt();
         return;
     }
 

@@ -331,3 +331,38 @@ TEST_F(MergeCommandTest, EachPieceIsOnDiskInTheOutputBeforeItIsDeleted) {
     }
     EXPECT_EQ(deleted, 3);
 }
+
+TEST_F(MergeCommandTest, RecordsInOtherEncodingsAskNothingUntypedAndNameTheOutputFaithfully) {
+    const struct {
+        std::string record;
+        const char* shown;
+        std::string output;  // its name in the pieces' folder
+    } cases[] = {
+        {".\xCA\xD3\xC6\xB5\r\n", ".视频", "movie.视频"},  // code page 936, from Windows
+        {"\xEF\xBB\xBF.avi\r\n", ".avi", "movie.avi"},     // with a byte-order mark
+        {std::string("\xFF\xFE.\0m\0k\0v\0\r\0\n\0", 14), ".mkv", "movie.mkv"},
+        {"\x80\xFF\r\n", "\uFFFD\uFFFD", "movie.\x80\xFF"},  // no reading fits: its bytes
+    };
+    const std::string content = RandomBytes(10000);
+    for (const auto& c : cases) {
+        const std::string first = Pieces(content, 4096, nullptr);
+        WriteBytes(parts + "/movie.nf", c.record);
+        Type(form->Edit3, "");  // the same piece again would not read the record anew
+        dialogs.Choose(first);
+        Click(form->Button4);
+        EXPECT_EQ(Text(form->Edit2), c.shown);
+        Click(form->Button6);
+        EXPECT_EQ(dialogs.Take(), Boxes({texts::kMergeDone})) << c.shown;
+        EXPECT_EQ(ReadBytes(parts + "/" + c.output), content) << c.shown;
+        fs::remove(parts + "/" + c.output);
+
+        // A typed extension is still compared with the record's, and No shows it again.
+        Type(form->Edit2, ".bin");
+        dialogs.Answer(MsgAnswer::No);
+        Click(form->Button6);
+        EXPECT_EQ(dialogs.Take(), Boxes({texts::kExtDiffers, texts::kMergeDone})) << c.shown;
+        EXPECT_EQ(Text(form->Edit2), c.shown);
+        EXPECT_EQ(ReadBytes(parts + "/" + c.output), content) << c.shown;
+        for (const auto& entry : fs::directory_iterator(parts)) fs::remove(entry.path());
+    }
+}
