@@ -1,3 +1,3 @@
-#include "cutter/Start.h"
+#include "ui/qt/Start.h"
 
 int main(int argc, char** argv) { return RunKolvi(argc, argv); }

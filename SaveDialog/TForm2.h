@@ -1,37 +1,38 @@
 #pragma once
 // The folder chooser: a drive list bound to a folder list. Only an opened folder (double
 // click or Enter) becomes current; OK writes it into the save folder of the main window's
-// active page.
-#include <QDialog>
+// active page. No toolkit here: a front end builds the window and its controls.
 #include <map>
 #include <string>
 #include <vector>
 
-#include "platform/dialogs.h"
+#include "platform/controls.h"
 
-class QComboBox;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTabWidget;
-
-class TForm2 : public QDialog {
-    Q_OBJECT
+class TForm2 {
   public:
+    struct Controls {
+        kolvi::ModalWindow* window;
+        kolvi::DriveList* DriveComboBox1;
+        kolvi::Button* Button1;
+        kolvi::FolderList* DirectoryListBox1;
+    };
     // The main window's controls that OK writes to.
     struct Targets {
-        QTabWidget* pages = nullptr;
-        QLineEdit* splitFolder = nullptr;  // page 0
-        QLineEdit* mergeFolder = nullptr;  // page 1
+        kolvi::PageControl* pages = nullptr;
+        kolvi::TextField* splitFolder = nullptr;  // page 0
+        kolvi::TextField* mergeFolder = nullptr;  // page 1
     };
 
     // drives: the drives to offer ("/" first); startFolder: the folder shown at first.
-    TForm2(kolvi::Dialogs& dialogs, std::vector<std::string> drives, const std::string& startFolder,
-           QWidget* parent = nullptr);
+    TForm2(const Controls& controls, std::vector<std::string> drives,
+           const std::string& startFolder);
+    TForm2(const TForm2&) = delete;
+    TForm2& operator=(const TForm2&) = delete;
 
-    QComboBox* DriveComboBox1;
-    QPushButton* Button1;
-    QListWidget* DirectoryListBox1;
+    kolvi::ModalWindow* const Window;
+    kolvi::DriveList* const DriveComboBox1;
+    kolvi::Button* const Button1;
+    kolvi::FolderList* const DirectoryListBox1;
 
     void SetTargets(const Targets& targets) { targets_ = targets; }
     const std::vector<std::string>& Drives() const { return drives_; }
@@ -48,15 +49,12 @@ class TForm2 : public QDialog {
     void SetDirectory(const std::string& folder);
 
     void Button1Click();
-
-  protected:
     // The folders on disk may have changed since the window was last shown.
-    void showEvent(QShowEvent* event) override;
+    void FormShow();
 
   private:
     void ShowDirectory(const std::string& folder, const std::string& drive);
 
-    kolvi::Dialogs& dialogs_;
     Targets targets_;
     std::vector<std::string> drives_;
     std::map<std::string, std::string> driveFolders_;  // each drive's current folder

@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "cutter/TForm1.h"
+#include "ui/qt/Form1Window.h"
 #include "platform/files.h"
-#include "platform/qt/ProgressBar.h"
+#include "ui/qt/ProgressBar.h"
 #include "tools/Driver.h"
 
 namespace fs = std::filesystem;
@@ -160,8 +160,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     kolvi::YesDialogs dialogs;
-    TForm1 form(dialogs);
-    Form1 = &form;
+    Form1Window form(dialogs);
+    Form1 = &form.Logic();
     form.show();  // the progress bar really paints, as for a user
 
     fs::create_directories(base);

@@ -1,6 +1,4 @@
 // The merge command: joins the pieces of a set, in number order, into one file.
-#include <QCheckBox>
-#include <QLineEdit>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -12,8 +10,6 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/qt/Handlers.h"
-#include "platform/qt/ProgressBar.h"
 
 using namespace kolvi;
 
@@ -70,16 +66,16 @@ bool StillAsCounted(const std::string& path, const FileId& counted) {
 
 void TForm1::Button6Click() {
     ProgressBar1->SetPosition(ProgressBar1->Min());
-    const std::string firstPiece = Text(Edit3), folder = Text(Edit6);
+    const std::string firstPiece = Edit3->Text(), folder = Edit6->Text();
 
-    if (firstPiece.empty() || Edit2->text().isEmpty() || folder.empty())
+    if (firstPiece.empty() || Edit2->Text().empty() || folder.empty())
         return void(Warn(texts::kEmptyInputMerge));
     if (ExtractFileExt(firstPiece) != ".001") return void(Warn(texts::kChoose001));
-    if (!ShowsSavedExt() && Text(Edit2) != SavedExt && !SavedExt.empty() &&
+    if (!ShowsSavedExt() && Edit2->Text() != SavedExt && !SavedExt.empty() &&
         dialogs_.Message(MsgKind::Confirmation, MsgButtons::YesNo, texts::kExtDiffers) ==
             MsgAnswer::No)
         ShowSavedExt();
-    const std::string ext = ShowsSavedExt() ? SavedExtForName() : Text(Edit2);
+    const std::string ext = ShowsSavedExt() ? SavedExtForName() : Edit2->Text();
     if (HasForbiddenByte(ext)) {
         Warn(texts::kIllegalExt);
         ShowSavedExt();
@@ -116,7 +112,7 @@ void TForm1::Button6Click() {
     }
 
     const std::int64_t endNumber = static_cast<std::int64_t>(set.size()) + 1;
-    const bool deleting = CheckBox1->isChecked();
+    const bool deleting = CheckBox1->Checked();
     bool folderSynced = false;
     std::vector<char> buffer(kBlockSize);
     for (int n = 1; n < endNumber; ++n) {

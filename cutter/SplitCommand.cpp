@@ -1,6 +1,4 @@
 // The split command: cuts the source into numbered pieces in the save folder.
-#include <QLabel>
-#include <QLineEdit>
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
@@ -13,8 +11,6 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/qt/Handlers.h"
-#include "platform/qt/ProgressBar.h"
 
 using namespace kolvi;
 
@@ -34,19 +30,19 @@ bool WouldOverwriteSource(const std::string& source, const std::string& folder,
 
 void TForm1::Button3Click() {
     ProgressBar1->SetPosition(ProgressBar1->Min());
-    const std::string sourcePath = Text(Edit1), folder = Text(Edit4), pieceText = Text(Edit5);
+    const std::string sourcePath = Edit1->Text(), folder = Edit4->Text(), pieceText = Edit5->Text();
 
-    if (Label2->text() == QLatin1String("0")) return void(Warn(texts::kZeroByteFile));
+    if (Label2->Text() == "0") return void(Warn(texts::kZeroByteFile));
     if (sourcePath.empty() || folder.empty() || pieceText.empty())
         return void(Warn(texts::kEmptyInput));
     if (!FileExists(sourcePath)) return void(Warn(texts::kNoSuchFile));
     if (pieceText == "0") {
         Warn(texts::kZeroPieceSize);
-        Handlers::SetText(Edit5, QString());
+        Edit5->SetText("");
         return;
     }
     // Sizes are 64-bit here, so the count shown may be, too.
-    const std::int64_t shownCount = StrToInt64(Label7->text().toStdString());
+    const std::int64_t shownCount = StrToInt64(Label7->Text());
     if (shownCount > 999) return void(Warn(texts::kAtMost999));
 
     // The figures on the page may be stale: the source may have changed since they were

@@ -1,6 +1,4 @@
 // The split page's live figures: source size, piece size and piece count.
-#include <QLabel>
-#include <QLineEdit>
 #include <algorithm>
 
 #include "SaveDialog/TForm2.h"
@@ -9,8 +7,6 @@
 #include "platform/convert.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/qt/Handlers.h"
-#include "platform/qt/ProgressBar.h"
 
 using namespace kolvi;
 
@@ -22,20 +18,6 @@ struct Unit {
 };
 constexpr Unit kUnits[] = {{"MB", 1048576.0}, {"KB", 1024.0}, {"B", 1.0}};
 
-// Labels are sized to their text.
-void SetCaption(QLabel* label, const std::string& text) {
-    label->setText(QString::fromStdString(text));
-    label->adjustSize();
-    label->resize(label->width(), 20);
-}
-
-// The size's unit stands at its place in the layout, or after a figure too wide for the
-// room before it (four digits before the point).
-void PlaceUnit(QLabel* figure, QLabel* unit) {
-    constexpr int kUnitLeft = 288, kGap = 2;
-    unit->move(std::max(kUnitLeft, figure->x() + figure->width() + kGap), unit->y());
-}
-
 // value × 100, rounded half to even, with '.' before the last two digits.
 std::string TwoDecimals(double value) {
     std::string digits = IntToStr(RoundHalfEven(value * 100));
@@ -46,55 +28,54 @@ std::string TwoDecimals(double value) {
 
 void TForm1::Button1Click() {
     if (!OpenDialog1.Execute()) return;
-    Handlers::SetText(Edit1, OpenDialog1.FileName);
+    Edit1->SetText(OpenDialog1.FileName);
     Edit1Change();  // also when the same file was chosen again
     ProgressBar1->SetPosition(ProgressBar1->Min());
 }
 
 void TForm1::Edit1Change() {
-    const std::string source = Text(Edit1);
-    if (source.empty()) SetCaption(Label7, "");
+    const std::string source = Edit1->Text();
+    if (source.empty()) Label7->SetText("");
     Edit5Change();
-    Handlers::SetText(Edit4, ExtractFilePath(source));
+    Edit4->SetText(ExtractFilePath(source));
     if (!FileExists(source)) return;
 
     std::int64_t size = File::OpenRead(source).Size();
     if (size < 1024) {
-        SetCaption(Label3, "B");
-        SetCaption(Label2, IntToStr(size));
+        Label3->SetText("B");
+        Label2->SetText(IntToStr(size));
     } else if (size < 1048576) {
-        SetCaption(Label3, "KB");
-        SetCaption(Label2, TwoDecimals(size / 1024.0));
+        Label3->SetText("KB");
+        Label2->SetText(TwoDecimals(size / 1024.0));
     } else {
-        SetCaption(Label3, "MB");
-        SetCaption(Label2, TwoDecimals(size / 1048576.0));
+        Label3->SetText("MB");
+        Label2->SetText(TwoDecimals(size / 1048576.0));
     }
-    PlaceUnit(Label2, Label3);
 }
 
 void TForm1::Button7Click() {
     ++UnitClicks;
-    SetCaption(Label6, kUnits[UnitClicks % 3].text);
+    Label6->SetText(kUnits[UnitClicks % 3].text);
     Edit5Change();
 }
 
 void TForm1::Edit5Change() {
-    const std::string text = Text(Edit5);
+    const std::string text = Edit5->Text();
     if (text.empty()) {
-        SetCaption(Label7, "");
+        Label7->SetText("");
         return;
     }
     try {
         double number = StrToFloat(text);
         if (number == 0) {
-            SetCaption(Label7, "");
+            Label7->SetText("");
             return;
         }
         if (number < 0) {
             Warn(texts::kInvalidSize);
             return;
         }
-        const std::string source = Text(Edit1);
+        const std::string source = Edit1->Text();
         if (!FileExists(source)) return;
         const double bytes = number * kUnits[UnitClicks % 3].factor;
         if (bytes >= 1 && bytes < 2147483648.0) {
@@ -102,7 +83,7 @@ void TForm1::Edit5Change() {
             const std::int64_t size = File::OpenRead(source).Size();
             const std::int64_t count = size / pieceSize + (size % pieceSize != 0 ? 1 : 0);
             PieceSize = pieceSize;
-            SetCaption(Label7, count == 0 ? std::string() : IntToStr(count));
+            Label7->SetText(count == 0 ? std::string() : IntToStr(count));
             return;
         }
     } catch (...) {
@@ -110,7 +91,7 @@ void TForm1::Edit5Change() {
         // size out of range.
     }
     Warn(texts::kInvalidSize);
-    Handlers::SetText(Edit5, QString());
+    Edit5->SetText("");
 }
 
-void TForm1::Button2Click() { ChooseFolder(Text(Edit4)); }
+void TForm1::Button2Click() { ChooseFolder(Edit4->Text()); }

@@ -1,179 +1,53 @@
 #include "cutter/TForm1.h"
 
-#include <QCheckBox>
-#include <QFontMetrics>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
-
-#include "cutter/Pictures.h"
 #include "cutter/Texts.h"
-#include "platform/qt/Handlers.h"
-#include "platform/qt/PathDrop.h"
-#include "platform/qt/ProgressBar.h"
 
-using kolvi::Handlers;
 using kolvi::MsgAnswer;
 using kolvi::MsgButtons;
 using kolvi::MsgKind;
 
 TForm1* Form1 = nullptr;
 
-namespace {
-
-const QColor kBlue(0, 0, 255);
-const QColor kGreen(0, 128, 0);
-const QColor kLabelBrown(83, 41, 13);
-
-template <typename W>
-W* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, int left, int top,
-                        int width, int height, int fontPixels) {
-    auto* b = Make<QPushButton>(parent, name, left, top, width, height);
-    QString caption = QString::fromUtf8(text);
-    b->setText(caption);
-    // The caption keeps its size; where our faces are still a little too wide for the
-    // button, its letters stand closer together, never clipped.
-    caption.remove(u'&');
-    QFont font = pictures::ButtonFont(fontPixels);
-    const int room = width - 4;
-    for (qreal spacing = -0.25;
-         spacing >= -1.5 && QFontMetricsF(font).horizontalAdvance(caption) > room; spacing -= 0.25)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    b->setFont(font);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top, int width) {
-    return Make<QLineEdit>(parent, name, left, top, width, 24);
-}
-
-QLineEdit* MakePathEdit(QWidget* parent, const char* name, int left, int top, int width) {
-    QLineEdit* edit = MakeEdit(parent, name, left, top, width);
-    kolvi::AcceptDroppedPaths(edit);
-    return edit;
-}
-
-// A label sized to its text, 20 pixels high, in bold 16-pixel type.
-QLabel* MakeFigure(QWidget* parent, const char* name, const char* text, int left, int top,
-                   const QColor& colour) {
-    auto* label = Make<QLabel>(parent, name, left, top, 0, 20);
-    label->setFont(pictures::UiFont(16, true));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    label->setText(QString::fromUtf8(text));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->adjustSize();
-    label->resize(label->width(), 20);
-    return label;
-}
-
-void TabOrder(std::initializer_list<QWidget*> widgets) {
-    const QWidget* previous = nullptr;
-    for (QWidget* w : widgets) {
-        if (previous) QWidget::setTabOrder(const_cast<QWidget*>(previous), w);
-        previous = w;
-    }
-}
-
-QLabel* FieldLabel(QWidget* page, const char* name, int top, const char* text) {
-    return pictures::TextPicture(page, name, 9, top, 64, 20, QString::fromUtf8(text), kLabelBrown,
-                                 pictures::UiFont(13));
-}
-
-}  // namespace
-
-TForm1::TForm1(kolvi::Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+TForm1::TForm1(kolvi::Dialogs& dialogs, const Controls& c)
+    : PageControl1(c.PageControl1),
+      ProgressBar1(c.ProgressBar1),
       OpenDialog1(dialogs),
+      Edit1(c.Edit1),
+      Button1(c.Button1),
+      Edit4(c.Edit4),
+      Button2(c.Button2),
+      Edit5(c.Edit5),
+      Label6(c.Label6),
+      Button7(c.Button7),
+      Label7(c.Label7),
+      Label2(c.Label2),
+      Label3(c.Label3),
+      Button3(c.Button3),
+      Edit3(c.Edit3),
+      Button4(c.Button4),
+      Edit6(c.Edit6),
+      Button5(c.Button5),
+      Edit2(c.Edit2),
+      CheckBox1(c.CheckBox1),
+      Button6(c.Button6),
       dialogs_(dialogs) {
-    BuildWindow();
-    BuildSplitPage();
-    BuildMergePage();
-    BuildHelpPage();
-    BuildAboutPage();
-    FormCreate();
-    Wire();
-}
-
-void TForm1::BuildWindow() {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QString::fromUtf8(texts::kCaption));
-    setWindowIcon(pictures::MainIcon());
-    setFont(pictures::UiFont(11));
-    setFixedSize(405, 268);
-    move(199, 126);
-
-    Image1 = Make<QLabel>(this, "Image1", 0, 0, 73, 265);
-    Image1->setPixmap(pictures::Banner());
-
-    PageControl1 = Make<QTabWidget>(this, "PageControl1", 72, 0, 333, 268);
-    PageControl1->setFont(pictures::UiFont(13));
-    auto page = [this](const char* name, const char* caption) {
-        auto* sheet = new QWidget;
-        sheet->setObjectName(QString::fromLatin1(name));
-        PageControl1->addTab(sheet, QString::fromUtf8(caption));
-        return sheet;
+    auto bind = [this](std::function<void()>& event, void (TForm1::*handler)()) {
+        event = [this, handler] { (this->*handler)(); };
     };
-    TabSheet1 = page("TabSheet1", texts::kSplitTab);
-    TabSheet2 = page("TabSheet2", texts::kMergeTab);
-    TabSheet3 = page("TabSheet3", texts::kHelpTab);
-    TabSheet4 = page("TabSheet4", texts::kAboutTab);
-    PageControl1->setCurrentIndex(0);
-
-    ProgressBar1 = Make<kolvi::ProgressBar>(this, "ProgressBar1", 82, 248, 313, 10);
-    ProgressBar1->setFocusPolicy(Qt::NoFocus);
+    bind(PageControl1->OnChange, &TForm1::PageControl1Change);
+    bind(Edit1->OnChange, &TForm1::Edit1Change);
+    bind(Button1->OnClick, &TForm1::Button1Click);
+    bind(Button2->OnClick, &TForm1::Button2Click);
+    bind(Edit5->OnChange, &TForm1::Edit5Change);
+    bind(Button7->OnClick, &TForm1::Button7Click);
+    bind(Button3->OnClick, &TForm1::Button3Click);
+    bind(Edit3->OnChange, &TForm1::Edit3Change);
+    bind(Button4->OnClick, &TForm1::Button4Click);
+    bind(Edit6->OnChange, &TForm1::Edit1Change);
+    bind(Button5->OnClick, &TForm1::Button5Click);
+    bind(Button6->OnClick, &TForm1::Button6Click);
     OpenDialog1.Filter = texts::kAllFilesFilter;
-}
-
-void TForm1::BuildSplitPage() {
-    QWidget* p = TabSheet1;
-    Image2 = FieldLabel(p, "Image2", 6, texts::kChooseFile);
-    Edit1 = MakePathEdit(p, "Edit1", 80, 4, 162);
-    Button1 = MakeButton(p, "Button1", texts::kOpen, 254, 4, 59, 25, 15);
-    Image3 = FieldLabel(p, "Image3", 54, texts::kSaveLocation);
-    Edit4 = MakePathEdit(p, "Edit4", 80, 52, 162);
-    Button2 = MakeButton(p, "Button2", texts::kChoose, 254, 52, 59, 25, 13);
-    Image4 = FieldLabel(p, "Image4", 102, texts::kPieceSize);
-    Edit5 = MakeEdit(p, "Edit5", 80, 100, 92);
-    Label6 = MakeFigure(p, "Label6", "MB", 192, 102, kBlue);
-    Button7 = MakeButton(p, "Button7", texts::kUnitChoice, 254, 100, 59, 25, 13);
-    Image5 = FieldLabel(p, "Image5", 150, texts::kPieceCount);
-    Label7 = MakeFigure(p, "Label7", "", 82, 150, kGreen);
-    Image12 =
-        pictures::TextPicture(p, "Image12", 151, 150, 64, 20, QString::fromUtf8(texts::kFileSize),
-                              kLabelBrown, pictures::UiFont(13));
-    Label2 = MakeFigure(p, "Label2", "", 224, 150, kGreen);
-    Label3 = MakeFigure(p, "Label3", "", 288, 150, kBlue);
-    Button3 = MakeButton(p, "Button3", texts::kSplit, 129, 187, 75, 25, 15);
-    TabOrder({Edit1, Button1, Edit4, Button2, Edit5, Button7, Button3});
-}
-
-void TForm1::BuildMergePage() {
-    QWidget* p = TabSheet2;
-    Image6 = FieldLabel(p, "Image6", 6, texts::kChooseFile);
-    Edit3 = MakePathEdit(p, "Edit3", 80, 4, 162);
-    Button4 = MakeButton(p, "Button4", texts::kOpen, 254, 4, 59, 25, 13);
-    Image7 = FieldLabel(p, "Image7", 54, texts::kSaveLocation);
-    Edit6 = MakePathEdit(p, "Edit6", 80, 52, 162);
-    Button5 = MakeButton(p, "Button5", texts::kChoose, 254, 52, 59, 25, 13);
-    Image8 = FieldLabel(p, "Image8", 102, texts::kExtension);
-    Edit2 = MakeEdit(p, "Edit2", 80, 100, 92);
-    CheckBox1 = Make<QCheckBox>(p, "CheckBox1", 12, 150, 144, 17);
-    CheckBox1->setText(QString::fromUtf8(texts::kDeleteAfter));
-    Button6 = MakeButton(p, "Button6", texts::kMerge, 129, 187, 75, 25, 15);
-    TabOrder({Edit3, Button4, Edit6, Button5, Edit2, CheckBox1, Button6});
+    FormCreate();
 }
 
 void TForm1::FormCreate() {
@@ -181,36 +55,12 @@ void TForm1::FormCreate() {
     SavedExt.clear();
 }
 
-template <typename Sender, typename Signal>
-void TForm1::Bind(Sender* sender, Signal signal, void (TForm1::*handler)()) {
-    connect(sender, signal, this,
-            [this, handler] { Handlers::Run(dialogs_, [this, handler] { (this->*handler)(); }); });
-}
-
-void TForm1::Wire() {
-    // Connected after the first page is set, so only a user's switch runs the handler.
-    Bind(PageControl1, &QTabWidget::currentChanged, &TForm1::PageControl1Change);
-    Bind(Edit1, &QLineEdit::textChanged, &TForm1::Edit1Change);
-    Bind(Button1, &QPushButton::clicked, &TForm1::Button1Click);
-    Bind(Button2, &QPushButton::clicked, &TForm1::Button2Click);
-    Bind(Edit5, &QLineEdit::textChanged, &TForm1::Edit5Change);
-    Bind(Button7, &QPushButton::clicked, &TForm1::Button7Click);
-    Bind(Button3, &QPushButton::clicked, &TForm1::Button3Click);
-    Bind(Edit3, &QLineEdit::textChanged, &TForm1::Edit3Change);
-    Bind(Button4, &QPushButton::clicked, &TForm1::Button4Click);
-    Bind(Edit6, &QLineEdit::textChanged, &TForm1::Edit1Change);
-    Bind(Button5, &QPushButton::clicked, &TForm1::Button5Click);
-    Bind(Button6, &QPushButton::clicked, &TForm1::Button6Click);
-}
-
 void TForm1::PageControl1Change() {
-    QWidget* shown = PageControl1->currentWidget();
-    ProgressBar1->setVisible(shown != TabSheet3 && shown != TabSheet4);
-    OpenDialog1.Filter = shown == TabSheet2 ? texts::kFirstPieceFilter : texts::kAllFilesFilter;
+    const int shown = PageControl1->ActivePage();
+    ProgressBar1->SetVisible(shown != kHelpPage && shown != kAboutPage);
+    OpenDialog1.Filter = shown == kMergePage ? texts::kFirstPieceFilter : texts::kAllFilesFilter;
     ProgressBar1->SetPosition(ProgressBar1->Min());
 }
-
-std::string TForm1::Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 MsgAnswer TForm1::Warn(const std::string& text, MsgButtons buttons) {
     return dialogs_.Message(MsgKind::Warning, buttons, text);

@@ -1,75 +1,81 @@
 #pragma once
-// The main window: a banner, four pages (split, merge, help, about), the progress bar
-// and the open-file dialog. Handlers of each page live in their own source file.
-#include <QWidget>
+// The main window's state and handlers: the split page, the merge page and the page
+// switch. No toolkit here: the controls are the interfaces of platform/controls.h, built
+// and placed by a front end, which runs the handlers when the user acts.
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/opendialog.h"
+#include "platform/progress.h"
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
-
-namespace kolvi {
-class ProgressBar;
-}
-
-class TForm1 : public QWidget {
-    Q_OBJECT
+class TForm1 {
   public:
-    explicit TForm1(kolvi::Dialogs& dialogs, QWidget* parent = nullptr);
+    // The controls the handlers read and change. Pages: 0 split, 1 merge, 2 help, 3 about.
+    struct Controls {
+        kolvi::PageControl* PageControl1;
+        kolvi::Progress* ProgressBar1;
+        // Split page
+        kolvi::TextField* Edit1;
+        kolvi::Button* Button1;
+        kolvi::TextField* Edit4;
+        kolvi::Button* Button2;
+        kolvi::TextField* Edit5;
+        kolvi::Caption* Label6;
+        kolvi::Button* Button7;
+        kolvi::Caption* Label7;
+        kolvi::Caption* Label2;
+        kolvi::Caption* Label3;
+        kolvi::Button* Button3;
+        // Merge page
+        kolvi::TextField* Edit3;
+        kolvi::Button* Button4;
+        kolvi::TextField* Edit6;
+        kolvi::Button* Button5;
+        kolvi::TextField* Edit2;
+        kolvi::CheckBox* CheckBox1;
+        kolvi::Button* Button6;
+    };
+    static constexpr int kSplitPage = 0, kMergePage = 1, kHelpPage = 2, kAboutPage = 3;
 
-    // Window
-    QLabel* Image1;
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;
-    QWidget* TabSheet2;
-    QWidget* TabSheet3;
-    QWidget* TabSheet4;
-    kolvi::ProgressBar* ProgressBar1;
+    // Binds every control's event to its handler and sets the start state.
+    TForm1(kolvi::Dialogs& dialogs, const Controls& controls);
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    kolvi::PageControl* const PageControl1;
+    kolvi::Progress* const ProgressBar1;
     kolvi::OpenDialog OpenDialog1;
 
     // Split page
-    QLabel* Image2;
-    QLineEdit* Edit1;
-    QPushButton* Button1;
-    QLabel* Image3;
-    QLineEdit* Edit4;
-    QPushButton* Button2;
-    QLabel* Image4;
-    QLineEdit* Edit5;
-    QLabel* Label6;
-    QPushButton* Button7;
-    QLabel* Image5;
-    QLabel* Label7;
-    QLabel* Image12;
-    QLabel* Label2;
-    QLabel* Label3;
-    QPushButton* Button3;
+    kolvi::TextField* const Edit1;
+    kolvi::Button* const Button1;
+    kolvi::TextField* const Edit4;
+    kolvi::Button* const Button2;
+    kolvi::TextField* const Edit5;
+    kolvi::Caption* const Label6;
+    kolvi::Button* const Button7;
+    kolvi::Caption* const Label7;
+    kolvi::Caption* const Label2;
+    kolvi::Caption* const Label3;
+    kolvi::Button* const Button3;
 
     // Merge page
-    QLabel* Image6;
-    QLineEdit* Edit3;
-    QPushButton* Button4;
-    QLabel* Image7;
-    QLineEdit* Edit6;
-    QPushButton* Button5;
-    QLabel* Image8;
-    QLineEdit* Edit2;
-    QCheckBox* CheckBox1;
-    QPushButton* Button6;
+    kolvi::TextField* const Edit3;
+    kolvi::Button* const Button4;
+    kolvi::TextField* const Edit6;
+    kolvi::Button* const Button5;
+    kolvi::TextField* const Edit2;
+    kolvi::CheckBox* const CheckBox1;
+    kolvi::Button* const Button6;
 
     // Shared state of the handlers
     std::int32_t UnitClicks = 0;
     std::int32_t PieceSize = 0;
     std::string SavedExt;
 
-    // Handlers, run by the controls' signals and by one another.
+    // Handlers, run by the controls' events and by one another.
     void FormCreate();
     void PageControl1Change();
     void Button1Click();
@@ -84,18 +90,6 @@ class TForm1 : public QWidget {
     void Button5Click();
 
   private:
-    void BuildWindow();
-    void BuildSplitPage();
-    void BuildMergePage();
-    void BuildHelpPage();
-    void BuildAboutPage();
-    void Wire();
-    // Connects a signal to a handler through the guard of every handler.
-    template <typename Sender, typename Signal>
-    void Bind(Sender* sender, Signal signal, void (TForm1::*handler)());
-
-    // A field's text as the file layer takes it (UTF-8).
-    static std::string Text(const QLineEdit* edit);
     // The extension field shows SavedExt as text of this system, whatever the record's
     // encoding; while it still shows that, it stands for SavedExt itself.
     void ShowSavedExt();
@@ -108,6 +102,7 @@ class TForm1 : public QWidget {
     void Inform(const std::string& text);
 
     kolvi::Dialogs& dialogs_;
+    std::string shownSavedExt_;
 };
 
 // The main window, from start-up on.

@@ -1,6 +1,6 @@
 #pragma once
 // The program's boxes and the open-file dialog, behind one seam so that tests can
-// answer them. The toolkit implementation is in platform/qt/QtDialogs.h.
+// answer them. The toolkit implementation is in ui/qt/QtDialogs.h.
 #include <optional>
 #include <string>
 

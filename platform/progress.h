@@ -12,6 +12,7 @@ class Progress {
     virtual void SetPosition(int position) = 0;
     virtual int Step() const = 0;
     virtual void SetStep(int step) = 0;
+    virtual void SetVisible(bool visible) = 0;
 
     // Advances by one step; a step that would pass the maximum starts again from the minimum.
     void StepIt() {

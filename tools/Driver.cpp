@@ -17,16 +17,16 @@ std::optional<std::string> YesDialogs::OpenFile(const std::string&, const std::s
     return std::nullopt;
 }
 
-void DriveSplit(TForm1& form, const std::string& source, long long pieceBytes,
+void DriveSplit(Form1Window& form, const std::string& source, long long pieceBytes,
                 const std::string& folder) {
-    while (form.UnitClicks % 3 != 2) form.Button7->click();  // unit B
+    while (form.Logic().UnitClicks % 3 != 2) form.Button7->click();  // unit B
     form.Edit1->setText(QString::fromStdString(source));
     form.Edit5->setText(QString::number(pieceBytes));
     form.Edit4->setText(QString::fromStdString(folder));
     form.Button3->click();
 }
 
-void DriveMerge(TForm1& form, const std::string& firstPiece, const std::string& ext,
+void DriveMerge(Form1Window& form, const std::string& firstPiece, const std::string& ext,
                 const std::string& folder, bool deleting) {
     form.Edit3->setText(QString::fromStdString(firstPiece));
     form.Edit2->setText(QString::fromStdString(ext));

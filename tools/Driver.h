@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cutter/TForm1.h"
+#include "ui/qt/Form1Window.h"
 #include "platform/dialogs.h"
 
 namespace kolvi {
@@ -21,10 +21,10 @@ class YesDialogs : public Dialogs {
 };
 
 // Fills the split page (piece size in bytes) and presses the split button.
-void DriveSplit(TForm1& form, const std::string& source, long long pieceBytes,
+void DriveSplit(Form1Window& form, const std::string& source, long long pieceBytes,
                 const std::string& folder);
 // Fills the merge page and presses the merge button.
-void DriveMerge(TForm1& form, const std::string& firstPiece, const std::string& ext,
+void DriveMerge(Form1Window& form, const std::string& firstPiece, const std::string& ext,
                 const std::string& folder, bool deleting);
 
 }  // namespace kolvi

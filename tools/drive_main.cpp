@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
     kolvi::InitFileServices();
     QApplication app(argc, argv);
     kolvi::YesDialogs dialogs;
-    TForm1 form(dialogs);
-    Form1 = &form;
+    Form1Window form(dialogs);
+    Form1 = &form.Logic();
     if (std::strcmp(argv[1], "split") == 0)
         kolvi::DriveSplit(form, argv[2], std::atoll(argv[3]), argv[4]);
     else

@@ -10,11 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "SaveDialog/TForm2.h"
-#include "cutter/Pictures.h"
-#include "cutter/TForm1.h"
+#include "ui/qt/Form2Window.h"
+#include "ui/qt/Start.h"
+#include "ui/qt/Pictures.h"
+#include "ui/qt/Form1Window.h"
 #include "cutter/Texts.h"
-#include "platform/qt/QtDialogs.h"
+#include "ui/qt/QtDialogs.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -24,11 +25,11 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
 
     kolvi::QtDialogs dialogs(texts::kAppTitle);
-    TForm1 form(dialogs);
-    Form1 = &form;
-    TForm2 chooser(dialogs, {"/"}, "/usr/share", &form);
-    chooser.SetTargets({form.PageControl1, form.Edit4, form.Edit6});
-    Form2 = &chooser;
+    Form1Window form(dialogs);
+    Form1 = &form.Logic();
+    Form2Window chooser(dialogs, {"/"}, "/usr/share", &form);
+    ConnectChooser(form, chooser);
+    Form2 = &chooser.Logic();
     form.show();
 
     // A sample source where a person keeps one, so the pictures show a real-looking path;

@@ -1,7 +1,7 @@
 // The help and about pages: their pictures' texts, order and places; nothing takes input.
 #include <QLabel>
 
-#include "cutter/Pictures.h"
+#include "ui/qt/Pictures.h"
 #include "tests/support/FormFixture.h"
 
 using namespace kolvi::test;

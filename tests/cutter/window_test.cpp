@@ -18,7 +18,7 @@
 #include <filesystem>
 
 #include "cutter/Texts.h"
-#include "platform/qt/QtDialogs.h"
+#include "ui/qt/QtDialogs.h"
 #include "tests/support/FormFixture.h"
 
 using namespace kolvi;

@@ -13,7 +13,7 @@
 
 #include "SaveDialog/TForm2.h"
 #include "cutter/TForm1.h"
-#include "platform/qt/ProgressBar.h"
+#include "ui/qt/ProgressBar.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 

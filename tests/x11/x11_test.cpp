@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "cutter/Texts.h"
-#include "platform/qt/QtDialogs.h"
+#include "ui/qt/QtDialogs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/PathDrop.h"
+#include "ui/qt/PathDrop.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

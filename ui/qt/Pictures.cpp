@@ -1,4 +1,4 @@
-#include "cutter/Pictures.h"
+#include "ui/qt/Pictures.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>

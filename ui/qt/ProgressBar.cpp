@@ -1,4 +1,4 @@
-#include "platform/qt/ProgressBar.h"
+#include "ui/qt/ProgressBar.h"
 
 namespace kolvi {
 

@@ -18,6 +18,7 @@ class ProgressBar : public QProgressBar, public Progress {
     void SetPosition(int position) override { setValue(position); }
     int Step() const override { return step_; }
     void SetStep(int step) override { step_ = step; }
+    void SetVisible(bool visible) override { setVisible(visible); }
 
   private:
     int step_ = 10;

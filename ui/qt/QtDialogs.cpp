@@ -1,4 +1,4 @@
-#include "platform/qt/QtDialogs.h"
+#include "ui/qt/QtDialogs.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -2,8 +2,8 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "cutter/Pictures.h"
-#include "cutter/TForm1.h"
+#include "ui/qt/Pictures.h"
+#include "ui/qt/Form1Window.h"
 
 using pictures::Run;
 
@@ -45,7 +45,7 @@ struct AboutLine {
 
 }  // namespace
 
-void TForm1::BuildHelpPage() {
+void Form1Window::BuildHelpPage() {
     for (const HelpLine& line : kHelp) {
         QFont font =
             line.name == QLatin1String("Image26") ? pictures::SansFont(12) : pictures::SongFont(12);
@@ -61,7 +61,7 @@ void TForm1::BuildHelpPage() {
     }
 }
 
-void TForm1::BuildAboutPage() {
+void Form1Window::BuildAboutPage() {
     const AboutLine lines[] = {
         {"Image9", 16, 209, 209, 20, "Kolvi文件切割器1.31Beta版", QColor(1, 27, 101)},
         {"Image11", 56, 97, 89, 21, "作者：Kolvi 开发组", QColor(111, 63, 1)},

@@ -1,4 +1,4 @@
-#include "cutter/Start.h"
+#include "ui/qt/Start.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "SaveDialog/TForm2.h"
 #include "SaveDialog/drives.h"
-#include "cutter/TForm1.h"
 #include "cutter/Texts.h"
 #include "platform/files.h"
-#include "platform/qt/QtDialogs.h"
+#include "ui/qt/Form1Window.h"
+#include "ui/qt/Form2Window.h"
+#include "ui/qt/QtDialogs.h"
 
 namespace {
 
@@ -29,6 +29,11 @@ bool DisplayReachable() {
 }
 
 }  // namespace
+
+void ConnectChooser(Form1Window& form1, Form2Window& form2) {
+    TForm1& main = form1.Logic();
+    form2.Logic().SetTargets({main.PageControl1, main.Edit4, main.Edit6});
+}
 
 int RunKolvi(int argc, char** argv) {
 #ifndef _WIN32
@@ -54,12 +59,12 @@ int RunKolvi(int argc, char** argv) {
     // No help file: the help page is the program's only help.
 
     kolvi::QtDialogs dialogs(texts::kAppTitle);
-    TForm1 form1(dialogs);
-    Form1 = &form1;
+    Form1Window form1(dialogs);
+    Form1 = &form1.Logic();
     QApplication::setWindowIcon(form1.windowIcon());
-    TForm2 form2(dialogs, kolvi::SystemDrives(), QDir::currentPath().toStdString(), &form1);
-    form2.SetTargets({form1.PageControl1, form1.Edit4, form1.Edit6});
-    Form2 = &form2;
+    Form2Window form2(dialogs, kolvi::SystemDrives(), QDir::currentPath().toStdString(), &form1);
+    ConnectChooser(form1, form2);
+    Form2 = &form2.Logic();
 
     form1.show();
     int code = app.exec();
