@@ -1,13 +1,10 @@
 // The folder chooser: drive preset, opening versus highlighting, OK per page, close box,
 // drives that cannot be entered, and the drive rules.
-#include <QApplication>
-#include <QComboBox>
-#include <QListWidget>
-#include <QTest>
-#include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "SaveDialog/drives.h"
+#include "platform/handlers.h"
 #include "tests/support/FormFixture.h"
 
 using namespace kolvi;
@@ -24,78 +21,76 @@ class FolderChooserTest : public FormFixture {
             fs::create_directories(dir / folder);
     }
 
-    // Presses a page's folder button and acts in the chooser once it is shown.
-    void Choose(QPushButton* button, const std::function<void()>& act) {
-        bool acted = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!chooser->isVisible()) return;
-            poll.stop();
-            acted = true;
-            act();
-            if (chooser->isVisible()) chooser->close();
-        });
-        poll.start();
+    ChooserControls& Chooser() { return *chooserControls; }
+
+    // Presses a page's folder button and acts in the chooser while it is shown.
+    void Choose(Button* button, const std::function<void()>& act) {
+        const int before = Chooser().Window.shown;
+        Chooser().Window.whileShown = act;
         Click(button);
-        shownChooser = acted;
+        shownChooser = Chooser().Window.shown > before;
     }
 
-    QListWidgetItem* Entry(const std::string& path) {
-        for (int i = 0; i < chooser->DirectoryListBox1->count(); ++i) {
-            QListWidgetItem* item = chooser->DirectoryListBox1->item(i);
-            if (item->data(Qt::UserRole).toByteArray().toStdString() == path) return item;
-        }
+    bool Listed(const std::string& path) {
+        for (const FolderEntry& entry : Chooser().DirectoryListBox1.entries)
+            if (entry.path == path) return true;
         ADD_FAILURE() << "no entry " << path;
-        return nullptr;
+        return false;
     }
 
+    // Opens a listed folder, as a double click or Enter on its entry does.
     void Open(const std::string& path) {
-        chooser->DirectoryListBox1->setCurrentItem(Entry(path));
-        QTest::keyClick(chooser->DirectoryListBox1, Qt::Key_Return);
+        if (Listed(path)) RunHandler(dialogs, [&] { Chooser().DirectoryListBox1.OnOpen(path); });
+    }
+
+    // The user picks a drive in the drive list.
+    void PickDrive(const std::string& drive) {
+        RunHandler(dialogs, [&] { Chooser().DriveComboBox1.OnSelect(drive); });
     }
 
     // A chooser with one more drive: a folder of the test standing for a mounted medium.
-    void WithSecondDrive(const std::string& drive) {
-        chooser =
-            std::make_unique<TForm2>(dialogs, std::vector<std::string>{"/", drive}, dir / "a");
-        chooser->SetTargets({form->PageControl1, form->Edit4, form->Edit6});
-        Form2 = chooser.get();
-    }
+    void WithSecondDrive(const std::string& drive) { RenewChooser({"/", drive}, dir / "a"); }
 
     bool shownChooser = false;
 };
 
 }  // namespace
 
-TEST_F(FolderChooserTest, WindowAndStartFolder) {
-    EXPECT_EQ(chooser->objectName(), "Form2");
-    EXPECT_EQ(chooser->windowTitle(), QString::fromUtf8("选择文件夹"));
-    EXPECT_EQ(chooser->Button1->text(), QString::fromUtf8("确    定"));
-    EXPECT_EQ(chooser->DriveComboBox1->objectName(), "DriveComboBox1");
-    EXPECT_EQ(chooser->DirectoryListBox1->geometry(), QRect(8, 32, 145, 137));
-    EXPECT_FALSE(chooser->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_FALSE(chooser->isVisible());
+TEST_F(FolderChooserTest, StartFolderAndTheListOfIt) {
+    EXPECT_FALSE(Chooser().Window.visible);
     EXPECT_EQ(chooser->Directory(), dir.Path());
     EXPECT_EQ(chooser->Drive(), "/");
+    EXPECT_EQ(Chooser().DriveComboBox1.drives, std::vector<std::string>{"/"});
+    EXPECT_EQ(Chooser().DriveComboBox1.current, "/");
+    // The root, the folders down to the current one (open), then those inside it (closed).
+    const auto& entries = Chooser().DirectoryListBox1.entries;
+    const std::size_t depth = std::count(dir.Path().begin(), dir.Path().end(), '/');
+    ASSERT_EQ(entries.size(), depth + 1 + 3);
+    EXPECT_EQ(entries.front(), (FolderEntry{"/", "/", 0, true}));
+    EXPECT_EQ(Chooser().DirectoryListBox1.current, static_cast<int>(depth));
+    EXPECT_EQ(entries[depth].path, dir.Path());
+    const int level = static_cast<int>(depth) + 1;
+    EXPECT_EQ(entries[depth + 1], (FolderEntry{dir / "a", "a", level, false}));
+    EXPECT_EQ(entries[depth + 2], (FolderEntry{dir / "b", "b", level, false}));
+    EXPECT_EQ(entries[depth + 3], (FolderEntry{dir / "mnt", "mnt", level, false}));
 }
 
 TEST_F(FolderChooserTest, OkOnTheSplitPageWritesTheOpenedFolder) {
     Choose(form->Button2, [&] {
         Open(dir / "a");
         Open(dir / "a/inner");
-        chooser->Button1->click();
+        Click(chooser->Button1);
     });
     EXPECT_TRUE(shownChooser);
-    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_FALSE(Chooser().Window.visible);
     EXPECT_EQ(Text(form->Edit4), dir / "a/inner");
     EXPECT_EQ(Text(form->Edit6), "");
 }
 
 TEST_F(FolderChooserTest, AHighlightedFolderIsNotTheCurrentOne) {
     Choose(form->Button2, [&] {
-        chooser->DirectoryListBox1->setCurrentItem(Entry(dir / "b"));
-        chooser->Button1->click();
+        EXPECT_TRUE(Listed(dir / "b"));  // highlighted only: never opened
+        Click(chooser->Button1);
     });
     EXPECT_EQ(Text(form->Edit4), dir.Path());
 }
@@ -103,25 +98,25 @@ TEST_F(FolderChooserTest, AHighlightedFolderIsNotTheCurrentOne) {
 TEST_F(FolderChooserTest, TheRootKeepsItsSeparator) {
     Choose(form->Button2, [&] {
         chooser->SetDirectory("/");
-        chooser->Button1->click();
+        Click(chooser->Button1);
     });
     EXPECT_EQ(Text(form->Edit4), "/");
 }
 
 TEST_F(FolderChooserTest, OkOnTheMergePageRunsTheSplitPageRefreshOnlyOnAChange) {
-    form->PageControl1->setCurrentIndex(1);
+    SwitchPage(1);
     WriteBytes(dir / "b/source.bin", "x");
     Type(form->Edit1, dir / "b/source.bin");
     Type(form->Edit4, "/typed");
     Choose(form->Button5, [&] {
         Open(dir / "a");
-        chooser->Button1->click();
+        Click(chooser->Button1);
     });
     EXPECT_EQ(Text(form->Edit6), dir / "a");
     EXPECT_EQ(Text(form->Edit4), dir / "b/");  // Edit6's change refreshed the split page
 
     Type(form->Edit4, "/typed");
-    Choose(form->Button5, [&] { chooser->Button1->click(); });  // the same folder: no change
+    Choose(form->Button5, [&] { Click(chooser->Button1); });  // the same folder: no change
     EXPECT_EQ(Text(form->Edit4), "/typed");
 }
 
@@ -129,7 +124,7 @@ TEST_F(FolderChooserTest, TheCloseBoxChangesNothing) {
     Type(form->Edit4, "/before");
     Choose(form->Button2, [&] {
         Open(dir / "b");
-        chooser->close();
+        chooser->Window->Close();
     });
     EXPECT_TRUE(shownChooser);
     EXPECT_EQ(Text(form->Edit4), "/before");
@@ -143,18 +138,18 @@ TEST_F(FolderChooserTest, OnlyTheDriveIsPresetAndEachDriveKeepsItsFolder) {
         EXPECT_EQ(chooser->Drive(), medium);
         EXPECT_EQ(chooser->Directory(), medium);  // not the folder the path names
         Open(medium + "/deep");
-        chooser->close();
+        chooser->Window->Close();
     });
     for (const char* path : {"", "relative/out"}) {
         Type(form->Edit4, path);
         Choose(form->Button2, [&] {
             EXPECT_EQ(chooser->Drive(), "/");
             EXPECT_EQ(chooser->Directory(), dir / "a");
-            chooser->close();
+            chooser->Window->Close();
         });
     }
     Type(form->Edit4, medium);
-    Choose(form->Button2, [&] { chooser->Button1->click(); });
+    Choose(form->Button2, [&] { Click(chooser->Button1); });
     EXPECT_EQ(Text(form->Edit4), medium + "/deep");
 }
 
@@ -171,11 +166,10 @@ TEST_F(FolderChooserTest, ADriveThatCannotBeEnteredShowsTheErrorBoxInstead) {
     // Picked in the drive list while the window is open: the error box, the window stays.
     Type(form->Edit4, "");
     Choose(form->Button2, [&] {
-        chooser->DriveComboBox1->setCurrentIndex(1);
-        emit chooser->DriveComboBox1->activated(1);
-        EXPECT_TRUE(chooser->isVisible());
-        EXPECT_EQ(chooser->DriveComboBox1->currentIndex(), 0);
-        chooser->Button1->click();
+        PickDrive(gone);
+        EXPECT_TRUE(Chooser().Window.visible);
+        EXPECT_EQ(Chooser().DriveComboBox1.current, "/");
+        Click(chooser->Button1);
     });
     EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"File not found."});
     EXPECT_EQ(Text(form->Edit4), dir / "a");

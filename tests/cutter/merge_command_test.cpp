@@ -2,8 +2,6 @@
 // progress, deletion, and the refusals that protect pieces and output.
 #include <sys/stat.h>
 
-#include <QCheckBox>
-#include <QSignalSpy>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -22,7 +20,7 @@ class MergeCommandTest : public FormFixture {
     void SetUp() override {
         FormFixture::SetUp();
         fs::create_directory(parts);
-        form->PageControl1->setCurrentIndex(1);
+        SwitchPage(1);
     }
 
     // Cuts content into parts/movie.001... with coreutils split and writes the record.
@@ -44,7 +42,7 @@ class MergeCommandTest : public FormFixture {
         Click(form->Button4);
         Type(form->Edit2, ext);
         Type(form->Edit6, folder);
-        form->CheckBox1->setChecked(deleting);
+        Tick(deleting);
     }
 
     const std::string parts = dir / "parts";
@@ -87,7 +85,7 @@ TEST_F(MergeCommandTest, StepsBeforeTheOutputInTheirOrder) {
     // Empty inputs, each alone.
     for (int empty = 0; empty < 3; ++empty) {
         Prepare(first, ".avi", parts);
-        QLineEdit* fields[] = {form->Edit3, form->Edit2, form->Edit6};
+        TextField* fields[] = {form->Edit3, form->Edit2, form->Edit6};
         Type(fields[empty], "");
         if (empty == 0) Type(form->Edit6, parts);
         dialogs.shown.clear();
@@ -233,10 +231,9 @@ TEST_F(MergeCommandTest, GapsEmptyPiecesAndLongSets) {
 TEST_F(MergeCommandTest, ProgressStepsPerBlockSizedByEndNumberTimesPieceSize) {
     const std::string first = Pieces(RandomBytes(3 * 1048576), 1048576);
     Prepare(first, ".avi", dir / "out");
-    QSignalSpy spy(form->ProgressBar1, &QProgressBar::valueChanged);
+    BarMoves();
     Click(form->Button6);
-    std::vector<int> values;
-    for (const auto& args : spy) values.push_back(args.at(0).toInt());
+    std::vector<int> values = BarMoves();
     EXPECT_EQ(values, (std::vector<int>{1111, 2222, 3333, 4444, 5555, 6666, 10000}));
     dialogs.shown.clear();
 
@@ -246,11 +243,10 @@ TEST_F(MergeCommandTest, ProgressStepsPerBlockSizedByEndNumberTimesPieceSize) {
     WriteBytes(parts + "/b.001", std::string(524288, 'a'));
     WriteBytes(parts + "/b.002", std::string(524289, 'b'));
     Prepare(parts + "/b.001", "bin", dir / "out");
-    QSignalSpy spy2(form->ProgressBar1, &QProgressBar::valueChanged);
+    BarMoves();
     Click(form->Button6);
     // 3 × 524288 → blocks 4 → step 2500; 3 × 524289 → blocks 4 → step 2500
-    values.clear();
-    for (const auto& args : spy2) values.push_back(args.at(0).toInt());
+    values = BarMoves();
     EXPECT_EQ(values, (std::vector<int>{2500, 5000, 7500, 10000}));
     dialogs.shown.clear();
 }

@@ -15,7 +15,7 @@ class MergePageTest : public FormFixture {
         FormFixture::SetUp();
         fs::create_directory(parts);
         WriteBytes(parts + "/movie.001", "abc");
-        form->PageControl1->setCurrentIndex(1);
+        SwitchPage(1);
     }
     void Pick(const std::string& path) {
         dialogs.Choose(path);
@@ -28,7 +28,7 @@ class MergePageTest : public FormFixture {
 
 TEST_F(MergePageTest, PickingAFirstPieceFillsFolderAndExtension) {
     WriteBytes(parts + "/movie.nf", ".avi\r\n");
-    form->ProgressBar1->setValue(10000);
+    form->ProgressBar1->SetPosition(10000);
     Pick(parts + "/movie.001");
     EXPECT_EQ(Text(form->Edit3), parts + "/movie.001");
     EXPECT_EQ(Text(form->Edit6), parts + "/");

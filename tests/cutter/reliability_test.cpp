@@ -3,7 +3,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <QCheckBox>
 #include <filesystem>
 #include <set>
 
@@ -63,11 +62,11 @@ TEST_F(ReliabilityTest, DiskFullInTheMiddleOfAMergeKeepsThePiecesNotYetAppended)
     for (int n = 0; n < 4; ++n)
         WriteBytes(dir / ("parts/movie.00" + std::to_string(n + 1)),
                    content.substr(n * 300000, 300000));
-    form->PageControl1->setCurrentIndex(1);
+    SwitchPage(1);
     Type(form->Edit3, dir / "parts/movie.001");
     Type(form->Edit2, ".avi");
     Type(form->Edit6, dir / "out");
-    form->CheckBox1->setChecked(true);
+    Tick(true);
     {
         FileSizeLimit limit(700000);
         Click(form->Button6);
@@ -77,7 +76,7 @@ TEST_F(ReliabilityTest, DiskFullInTheMiddleOfAMergeKeepsThePiecesNotYetAppended)
     EXPECT_EQ(ReadBytes(dir / "out/movie.avi").substr(0, 600000), content.substr(0, 600000));
 
     // The window answers: merging what is left works.
-    form->CheckBox1->setChecked(false);
+    Tick(false);
     Type(form->Edit3, dir / "parts/movie.003");
     Type(form->Edit6, dir / "rest");
     Type(form->Edit2, ".avi");
@@ -118,11 +117,11 @@ TEST_F(ReliabilityTest, APieceRemovedWhileTheMergeRunsIsReportedNotPassedOver) {
     for (int n = 1; n <= 4; ++n)
         WriteBytes(dir / ("parts/p.00" + std::to_string(n)), std::string(10, '0' + n));
     MakeReadOnly(dir / "parts/p.001");
-    form->PageControl1->setCurrentIndex(1);
+    SwitchPage(1);
     Type(form->Edit3, dir / "parts/p.001");
     Type(form->Edit2, "txt");
     Type(form->Edit6, dir / "out");
-    form->CheckBox1->setChecked(true);
+    Tick(true);
     // Asked about the read-only first piece after it was appended: meanwhile piece 3 goes.
     dialogs.onQuestion = [&](const std::string&) { fs::remove(dir / "parts/p.003"); };
     dialogs.Answer(MsgAnswer::No);
@@ -158,7 +157,7 @@ TEST_F(ReliabilityTest, HostileNamesWorkExactlyOrAreRefused) {
             ListNames(folder + "/pieces"),
             (std::set<std::string>{base + ".001", base + ".002", base + ".003", base + ".nf"}))
             << name;
-        form->PageControl1->setCurrentIndex(1);
+        SwitchPage(1);
         Type(form->Edit3, folder + "/pieces/" + base + ".001");
         EXPECT_EQ(Text(form->Edit2), ext) << name;
         Type(form->Edit6, folder + "/joined");

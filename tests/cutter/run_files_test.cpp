@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCheckBox>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -43,11 +42,11 @@ class RunFilesTest : public FormFixture {
   protected:
     void Merge(const std::string& firstPiece, const std::string& ext, const std::string& folder,
                bool deleting) {
-        form->PageControl1->setCurrentIndex(1);
+        SwitchPage(1);
         Type(form->Edit3, firstPiece);
         Type(form->Edit2, ext);
         Type(form->Edit6, folder);
-        form->CheckBox1->setChecked(deleting);
+        Tick(deleting);
         Click(form->Button6);
     }
 };
@@ -131,10 +130,10 @@ TEST_F(RunFilesTest, MergeOutputNamedAsAPieceOfItsSetIsRefusedWhetherItExistsOrN
     const std::set<std::string> names{"data.001", "data.002", "data.003", "data.004", "data.nf"};
     ASSERT_EQ(ListNames(folder), names);
 
-    form->PageControl1->setCurrentIndex(1);
+    SwitchPage(1);
     Type(form->Edit3, folder + "/data.001");
     ASSERT_EQ(Text(form->Edit2), ".004");
-    form->CheckBox1->setChecked(true);
+    Tick(true);
     Click(form->Button6);
     EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kSameAsSource});
     EXPECT_EQ(ListNames(folder), names);

@@ -2,7 +2,6 @@
 // descriptor left open, no memory growth.
 #include <unistd.h>
 
-#include <QCheckBox>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -46,18 +45,18 @@ TEST_F(SoakTest, TwoHundredCyclesOfRandomSizes) {
         const std::string source = dir / "src.dat";
         WriteBytes(source, content);
 
-        form->PageControl1->setCurrentIndex(0);
+        SwitchPage(0);
         Type(form->Edit1, "");
         PrepareSplit(source, std::to_string(piece), 2, dir / "pieces");
         if ((size + piece - 1) / piece >= 100) dialogs.Answer(MsgAnswer::Yes);
         Click(form->Button3);
         ASSERT_EQ(dialogs.Take().back(), texts::kSplitDone) << size << "/" << piece;
 
-        form->PageControl1->setCurrentIndex(1);
+        SwitchPage(1);
         Type(form->Edit3, "");
         Type(form->Edit3, dir / "pieces/src.001");
         Type(form->Edit6, dir / "joined");
-        form->CheckBox1->setChecked(cycle % 2 == 0);
+        Tick(cycle % 2 == 0);
         Click(form->Button6);
         ASSERT_EQ(dialogs.Take(), std::vector<std::string>{texts::kMergeDone});
         ASSERT_EQ(ReadBytes(dir / "joined/src.dat"), content) << size << "/" << piece;

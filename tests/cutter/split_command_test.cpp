@@ -1,6 +1,5 @@
 // The split command: pieces against coreutils split, the checks in order, overwrite and
 // read-only endings, save folders, progress, and the refusals that protect the source.
-#include <QSignalSpy>
 #include <filesystem>
 #include <set>
 
@@ -92,14 +91,14 @@ TEST_F(SplitCommandTest, ChecksInTheirOrder) {
     // A zero size shown comes first, even with every other input missing.
     Type(form->Edit1, "");
     Type(form->Edit4, "");
-    form->ProgressBar1->setValue(5000);
+    form->ProgressBar1->SetPosition(5000);
     Click(form->Button3);
     EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kZeroByteFile});
     EXPECT_EQ(Bar(), 0);
 
     Renew();
     WriteBytes(source, std::string(100, 'x'));
-    for (QLineEdit* empty : {form->Edit1, form->Edit4, form->Edit5}) {
+    for (TextField* empty : {form->Edit1, form->Edit4, form->Edit5}) {
         PrepareSplit(source, "5", 2, dir.Path());
         Type(empty, "");
         dialogs.shown.clear();
@@ -250,12 +249,10 @@ TEST_F(SplitCommandTest, ProgressStepsPerPiece) {
         WriteBytes(source, RandomBytes(c.size));
         PrepareSplit(source, std::to_string(c.pieceSize), 2,
                      dir / ("p" + std::to_string(c.pieceSize)));
-        QSignalSpy spy(form->ProgressBar1, &QProgressBar::valueChanged);
-        form->ProgressBar1->setValue(5);
-        spy.clear();
+        form->ProgressBar1->SetPosition(5);
+        BarMoves();
         Click(form->Button3);
-        std::vector<int> values;
-        for (const auto& args : spy) values.push_back(args.at(0).toInt());
+        std::vector<int> values = BarMoves();
         values.erase(values.begin());  // the reset to the minimum
         EXPECT_EQ(values, c.values) << c.pieceSize;
         dialogs.shown.clear();

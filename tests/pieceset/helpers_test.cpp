@@ -3,26 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "tests/support/FakeControls.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 
 using namespace kolvi;
 using namespace kolvi::test;
-
-namespace {
-
-class FakeBar : public Progress {
-  public:
-    int Min() const override { return 0; }
-    int Max() const override { return 10000; }
-    int Position() const override { return position; }
-    void SetPosition(int p) override { position = p; }
-    int Step() const override { return step; }
-    void SetStep(int s) override { step = s; }
-    int position = 0, step = 10;
-};
-
-}  // namespace
 
 TEST(Helpers, TargetPath) {
     EXPECT_EQ(TargetPath("/out", "/data/movie.001"), "/out/movie.001");
@@ -48,25 +34,25 @@ TEST(Helpers, MakeFolderChainCreatesLevelByLevelAndPassesOverFailures) {
 }
 
 TEST(Helpers, SetProgressStep) {
-    FakeBar bar;
+    FakeProgress bar;
     const std::pair<std::int64_t, int> cases[] = {
         {0, 10000},      {524287, 10000},       {524288, 5000},
         {4194304, 1111}, {10000LL * 524288, 1}, {5'000'000'000LL, 1},
     };
     for (auto [total, step] : cases) {
         SetProgressStep(bar, total, 524288);
-        EXPECT_EQ(bar.step, step) << total;
+        EXPECT_EQ(bar.Step(), step) << total;
     }
 }
 
 TEST(Helpers, StepItStartsOverPastTheMaximum) {
-    FakeBar bar;
-    bar.step = 4000;
+    FakeProgress bar;
+    bar.SetStep(4000);
     bar.StepIt();
     bar.StepIt();
-    EXPECT_EQ(bar.position, 8000);
+    EXPECT_EQ(bar.Position(), 8000);
     bar.StepIt();
-    EXPECT_EQ(bar.position, 0);
+    EXPECT_EQ(bar.Position(), 0);
 }
 
 TEST(Helpers, ConfirmReadOnly) {

@@ -1,8 +1,9 @@
 #include "tests/support/FormFixture.h"
 
 #include <cstdio>
+#include <utility>
 
-#include "SaveDialog/drives.h"
+#include "platform/handlers.h"
 
 namespace kolvi::test {
 
@@ -11,9 +12,20 @@ void FormFixture::SetUp() { Renew(); }
 void FormFixture::Renew() {
     Form2 = nullptr;
     chooser.reset();
-    form = std::make_unique<TForm1>(dialogs);
+    Form1 = nullptr;
+    form.reset();
+    main = std::make_unique<MainControls>();
+    form = std::make_unique<TForm1>(dialogs, main->Controls());
     Form1 = form.get();
-    chooser = std::make_unique<TForm2>(dialogs, std::vector<std::string>{"/"}, dir.Path());
+    RenewChooser({"/"}, dir.Path());
+}
+
+void FormFixture::RenewChooser(const std::vector<std::string>& drives,
+                               const std::string& startFolder) {
+    Form2 = nullptr;
+    chooser.reset();
+    chooserControls = std::make_unique<ChooserControls>();
+    chooser = std::make_unique<TForm2>(chooserControls->Controls(), drives, startFolder);
     chooser->SetTargets({form->PageControl1, form->Edit4, form->Edit6});
     Form2 = chooser.get();
 }
@@ -26,9 +38,23 @@ void FormFixture::TearDown() {
     form.reset();
 }
 
-void FormFixture::Type(QLineEdit* edit, const std::string& text) {
-    edit->setText(QString::fromStdString(text));
+void FormFixture::Type(TextField* edit, const std::string& text) {
+    RunHandler(dialogs, [&] { static_cast<FakeTextField*>(edit)->UserTypes(text); });
 }
+
+void FormFixture::Click(Button* button) {
+    RunHandler(dialogs, [&] {
+        if (button->OnClick) button->OnClick();
+    });
+}
+
+void FormFixture::SwitchPage(int page) {
+    if (main->PageControl1.page == page) return;
+    main->PageControl1.page = page;
+    RunHandler(dialogs, [&] { main->PageControl1.OnChange(); });
+}
+
+std::vector<int> FormFixture::BarMoves() { return std::exchange(main->ProgressBar1.values, {}); }
 
 void FormFixture::PrepareSplit(const std::string& source, const std::string& pieceSize, int unit,
                                const std::string& folder) {
@@ -51,13 +77,10 @@ std::string RunDrive(const std::string& prefix, const std::string& arguments) {
 }
 
 void AtStep(TForm1& form, int k, std::function<void()> action) {
-    auto left = std::make_shared<int>(k);
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [=] {
-        if (--*left != 0) return;
-        QObject::disconnect(*connection);
-        action();
-    });
+    auto& bar = static_cast<FakeProgress&>(*form.ProgressBar1);
+    bar.onMove = [left = k, action = std::move(action)]() mutable {
+        if (--left == 0) action();
+    };
 }
 
 }  // namespace kolvi::test

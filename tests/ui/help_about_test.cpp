@@ -2,13 +2,13 @@
 #include <QLabel>
 
 #include "ui/qt/Pictures.h"
-#include "tests/support/FormFixture.h"
+#include "tests/support/QtFormFixture.h"
 
 using namespace kolvi::test;
 
 namespace {
 
-using HelpAboutTest = FormFixture;
+using HelpAboutTest = QtFormFixture;
 
 std::vector<std::pair<std::string, std::string>> Pictures(QWidget* page) {
     std::vector<std::pair<int, std::pair<std::string, std::string>>> found;

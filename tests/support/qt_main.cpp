@@ -1,4 +1,4 @@
-// Window tests run offscreen with one application object for the whole run.
+// The Qt front end's tests run offscreen with one application object for the whole run.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -19,7 +19,7 @@
 
 #include "cutter/Texts.h"
 #include "ui/qt/QtDialogs.h"
-#include "tests/support/FormFixture.h"
+#include "tests/support/QtFormFixture.h"
 
 using namespace kolvi;
 using namespace kolvi::test;
@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using WindowTest = FormFixture;
+using WindowTest = QtFormFixture;
 
 }  // namespace
 
@@ -58,10 +58,10 @@ TEST_F(WindowTest, StartState) {
     EXPECT_EQ(Bar(), 0);
     EXPECT_EQ(form->ProgressBar1->minimum(), 0);
     EXPECT_EQ(form->ProgressBar1->maximum(), 10000);
-    EXPECT_EQ(form->OpenDialog1.Filter, "所有文件(*.*)|*.*");
-    EXPECT_EQ(form->UnitClicks, 0);
-    EXPECT_EQ(form->PieceSize, 0);
-    EXPECT_EQ(form->SavedExt, "");
+    EXPECT_EQ(form->Logic().OpenDialog1.Filter, "所有文件(*.*)|*.*");
+    EXPECT_EQ(form->Logic().UnitClicks, 0);
+    EXPECT_EQ(form->Logic().PieceSize, 0);
+    EXPECT_EQ(form->Logic().SavedExt, "");
     EXPECT_FALSE(chooser->isVisible());
 
     // Every control carries its designer name.
@@ -103,7 +103,7 @@ TEST_F(WindowTest, PageSwitchesShowHideAndResetTheBarAndSetTheFilter) {
         form->ProgressBar1->setValue(10000);
         form->PageControl1->setCurrentIndex(step.page);
         EXPECT_EQ(!form->ProgressBar1->isHidden(), step.barShown) << step.page;
-        EXPECT_EQ(form->OpenDialog1.Filter, step.filter) << step.page;
+        EXPECT_EQ(form->Logic().OpenDialog1.Filter, step.filter) << step.page;
         EXPECT_EQ(Bar(), 0) << step.page;
     }
 }
@@ -230,7 +230,7 @@ TEST_F(WindowTest, AFailureNoHandlerCatchesShowsOneErrorBoxAlsoFromNestedHandler
     EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"File access denied."});
     EXPECT_EQ(Text(form->Edit3), dir / "other/movie.001");
     EXPECT_EQ(Text(form->Edit6), dir / "other/");
-    EXPECT_EQ(form->SavedExt, "");
+    EXPECT_EQ(form->Logic().SavedExt, "");
     EXPECT_EQ(Text(form->Edit2), "");
     EXPECT_EQ(Bar(), 5000);
 
@@ -372,5 +372,25 @@ TEST_F(WindowTest, ALocalFileDroppedOnAPathFieldIsTypedAsItsPath) {
 
     EXPECT_TRUE(drop(form->Edit6, QUrl::fromLocalFile(QString::fromStdString(dir / "out"))));
     EXPECT_EQ(Text(form->Edit6), dir / "out");
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(WindowTest, TheSizeUnitStandsAfterAFigureTooWideForItsPlace) {
+    for (std::int64_t size : {std::int64_t{0}, std::int64_t{1023}, std::int64_t{1048570},
+                              std::int64_t{3} << 30}) {
+        const std::string path = dir / ("f" + std::to_string(size));
+        WriteBytes(path, "");
+        std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));  // sparse
+        Type(form->Edit1, path);
+        const QLabel* figure = form->Label2;
+        const int figureRight =
+            figure->x() + QFontMetrics(figure->font()).horizontalAdvance(figure->text());
+        EXPECT_GT(form->Label3->x(), figureRight) << size;
+        if (figure->text().size() <= 4) {
+            EXPECT_EQ(form->Label3->x(), 288) << size;
+        }
+        EXPECT_LE(form->Label3->x() + form->Label3->width(), form->PageControl1->width() - 4)
+            << size;
+    }
     EXPECT_TRUE(dialogs.shown.empty());
 }
