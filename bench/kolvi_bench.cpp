@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/qt/Form1Window.h"
 #include "platform/files.h"
-#include "ui/qt/ProgressBar.h"
 #include "tools/Driver.h"
+#include "ui/qt/Form1Window.h"
+#include "ui/qt/ProgressBar.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -29,9 +29,7 @@ namespace {
 
 // What the extension field is given for a record's bytes; bytes no reading fits are
 // shown by the field as it can (replacement characters).
-std::string ShownText(const std::string& bytes) {
-    return ForeignTextToUtf8(bytes).value_or(bytes);
-}
+std::string ShownText(const std::string& bytes) { return ForeignTextToUtf8(bytes).value_or(bytes); }
 
 }  // namespace
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/qt/Form1Window.h"
 #include "platform/dialogs.h"
+#include "ui/qt/Form1Window.h"
 
 namespace kolvi {
 

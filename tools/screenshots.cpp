@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/qt/Form2Window.h"
-#include "ui/qt/Start.h"
-#include "ui/qt/Pictures.h"
-#include "ui/qt/Form1Window.h"
 #include "cutter/Texts.h"
+#include "ui/qt/Form1Window.h"
+#include "ui/qt/Form2Window.h"
+#include "ui/qt/Pictures.h"
 #include "ui/qt/QtDialogs.h"
+#include "ui/qt/Start.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

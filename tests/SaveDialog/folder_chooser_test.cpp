@@ -19,6 +19,7 @@ class FolderChooserTest : public FormFixture {
         FormFixture::SetUp();
         for (const char* folder : {"a/inner", "b", "mnt/deep"})
             fs::create_directories(dir / folder);
+        RenewChooser({"/"}, dir.Path());
     }
 
     ChooserControls& Chooser() { return *chooserControls; }

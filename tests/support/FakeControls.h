@@ -10,20 +10,46 @@
 
 namespace kolvi::test {
 
+// Holds text as a real field does: bytes that are not UTF-8 cannot stand in it and show
+// as replacement characters.
 class FakeTextField : public TextField {
   public:
     std::string Text() const override { return text_; }
     // The user changes the text: the change handler runs only on a real change.
     void UserTypes(const std::string& text) {
-        if (text == text_) return;
-        text_ = text;
+        if (AsShown(text) == text_) return;
+        text_ = AsShown(text);
         Changed();
     }
 
   protected:
-    void Show(const std::string& text) override { text_ = text; }
+    void Show(const std::string& text) override { text_ = AsShown(text); }
 
   private:
+    // Each byte that does not belong to a well-formed UTF-8 character becomes U+FFFD.
+    static std::string AsShown(const std::string& bytes) {
+        std::string text;
+        for (std::size_t i = 0; i < bytes.size();) {
+            const auto lead = static_cast<unsigned char>(bytes[i]);
+            const std::size_t length = lead < 0x80           ? 1
+                                       : (lead >> 5) == 0x06 ? 2
+                                       : (lead >> 4) == 0x0E ? 3
+                                       : (lead >> 3) == 0x1E ? 4
+                                                             : 0;
+            bool whole = length > 0 && i + length <= bytes.size();
+            for (std::size_t k = 1; whole && k < length; ++k)
+                whole = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+            if (whole) {
+                text.append(bytes, i, length);
+                i += length;
+            } else {
+                text += "\xEF\xBF\xBD";
+                ++i;
+            }
+        }
+        return text;
+    }
+
     std::string text_;
 };
 

@@ -25,9 +25,9 @@ struct MainControls {
     FakeCheckBox CheckBox1;
 
     TForm1::Controls Controls() {
-        return {&PageControl1, &ProgressBar1, &Edit1,  &Button1, &Edit4,  &Button2, &Edit5,
-                &Label6,       &Button7,      &Label7, &Label2,  &Label3, &Button3, &Edit3,
-                &Button4,      &Edit6,        &Button5, &Edit2,  &CheckBox1, &Button6};
+        return {&PageControl1, &ProgressBar1, &Edit1,   &Button1, &Edit4,     &Button2, &Edit5,
+                &Label6,       &Button7,      &Label7,  &Label2,  &Label3,    &Button3, &Edit3,
+                &Button4,      &Edit6,        &Button5, &Edit2,   &CheckBox1, &Button6};
     }
 };
 

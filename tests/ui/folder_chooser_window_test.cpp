@@ -57,8 +57,8 @@ class FolderChooserWindowTest : public QtFormFixture {
 
     // A chooser with one more drive: a folder of the test standing for a mounted medium.
     void WithSecondDrive(const std::string& drive) {
-        chooser = std::make_unique<Form2Window>(dialogs, std::vector<std::string>{"/", drive},
-                                                dir / "a");
+        chooser =
+            std::make_unique<Form2Window>(dialogs, std::vector<std::string>{"/", drive}, dir / "a");
         ConnectChooser(*form, *chooser);
         Form2 = &chooser->Logic();
     }

@@ -1,8 +1,8 @@
 // The help and about pages: their pictures' texts, order and places; nothing takes input.
 #include <QLabel>
 
-#include "ui/qt/Pictures.h"
 #include "tests/support/QtFormFixture.h"
+#include "ui/qt/Pictures.h"
 
 using namespace kolvi::test;
 

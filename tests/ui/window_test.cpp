@@ -18,8 +18,8 @@
 #include <filesystem>
 
 #include "cutter/Texts.h"
-#include "ui/qt/QtDialogs.h"
 #include "tests/support/QtFormFixture.h"
+#include "ui/qt/QtDialogs.h"
 
 using namespace kolvi;
 using namespace kolvi::test;
@@ -376,8 +376,8 @@ TEST_F(WindowTest, ALocalFileDroppedOnAPathFieldIsTypedAsItsPath) {
 }
 
 TEST_F(WindowTest, TheSizeUnitStandsAfterAFigureTooWideForItsPlace) {
-    for (std::int64_t size : {std::int64_t{0}, std::int64_t{1023}, std::int64_t{1048570},
-                              std::int64_t{3} << 30}) {
+    for (std::int64_t size :
+         {std::int64_t{0}, std::int64_t{1023}, std::int64_t{1048570}, std::int64_t{3} << 30}) {
         const std::string path = dir / ("f" + std::to_string(size));
         WriteBytes(path, "");
         std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));  // sparse

@@ -2,8 +2,8 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "ui/qt/Pictures.h"
 #include "ui/qt/Form1Window.h"
+#include "ui/qt/Pictures.h"
 
 using pictures::Run;
 

@@ -60,14 +60,13 @@ void QtDriveList::SetCurrent(const std::string& drive) {
 }
 
 QtFolderList::QtFolderList(QListWidget* list, Dialogs& dialogs) : list_(list) {
-    QObject::connect(list, &QListWidget::itemActivated, list,
-                     [this, &dialogs](QListWidgetItem* item) {
-                         const std::string path =
-                             item->data(Qt::UserRole).toByteArray().toStdString();
-                         RunHandler(dialogs, [this, path] {
-                             if (OnOpen) OnOpen(path);
-                         });
-                     });
+    QObject::connect(
+        list, &QListWidget::itemActivated, list, [this, &dialogs](QListWidgetItem* item) {
+            const std::string path = item->data(Qt::UserRole).toByteArray().toStdString();
+            RunHandler(dialogs, [this, path] {
+                if (OnOpen) OnOpen(path);
+            });
+        });
 }
 
 void QtFolderList::SetEntries(const std::vector<FolderEntry>& entries, int current) {
@@ -75,9 +74,9 @@ void QtFolderList::SetEntries(const std::vector<FolderEntry>& entries, int curre
     const QIcon open = list_->style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = list_->style()->standardIcon(QStyle::SP_DirClosedIcon);
     for (const FolderEntry& entry : entries) {
-        auto* item = new QListWidgetItem(entry.open ? open : closed,
-                                         QString(entry.level * 2, u' ') +
-                                             QString::fromStdString(entry.name));
+        auto* item =
+            new QListWidgetItem(entry.open ? open : closed, QString(entry.level * 2, u' ') +
+                                                                QString::fromStdString(entry.name));
         item->setData(Qt::UserRole, QByteArray::fromStdString(entry.path));
         item->setSizeHint(QSize(0, 16));
         list_->addItem(item);

@@ -111,9 +111,9 @@ struct Form1Window::Adapters {
     }
 
     TForm1::Controls Controls(Form1Window& w) {
-        return {&PageControl1, w.ProgressBar1, &Edit1, &Button1, &Edit4, &Button2, &Edit5,
-                &Label6, &Button7, &Label7, &Label2, &Label3, &Button3, &Edit3, &Button4, &Edit6,
-                &Button5, &Edit2, &CheckBox1, &Button6};
+        return {&PageControl1, w.ProgressBar1, &Edit1,   &Button1, &Edit4,     &Button2, &Edit5,
+                &Label6,       &Button7,       &Label7,  &Label2,  &Label3,    &Button3, &Edit3,
+                &Button4,      &Edit6,         &Button5, &Edit2,   &CheckBox1, &Button6};
     }
 
     kolvi::QtPageControl PageControl1;
@@ -224,4 +224,3 @@ void Form1Window::BuildMergePage() {
     Button6 = MakeButton(p, "Button6", texts::kMerge, 129, 187, 75, 25, 15);
     TabOrder({Edit3, Button4, Edit6, Button5, Edit2, CheckBox1, Button6});
 }
-

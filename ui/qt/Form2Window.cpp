@@ -37,8 +37,8 @@ Form2Window::Form2Window(kolvi::Dialogs& dialogs, std::vector<std::string> drive
     DirectoryListBox1->setUniformItemSizes(true);
     setTabOrder(DriveComboBox1, Button1);
     setTabOrder(Button1, DirectoryListBox1);
-    logic_ = std::make_unique<TForm2>(
-        TForm2::Controls{&window_, &drives_, &ok_, &folders_}, std::move(drives), startFolder);
+    logic_ = std::make_unique<TForm2>(TForm2::Controls{&window_, &drives_, &ok_, &folders_},
+                                      std::move(drives), startFolder);
 }
 
 Form2Window::~Form2Window() = default;
