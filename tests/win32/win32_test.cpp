@@ -1,0 +1,167 @@
+// The Win32 front end: every control found by its designer name at its place, a split and a
+// merge driven through the controls with the boxes answered by the seam, and the system's
+// open dialog given a typed path.
+#include <windows.h>
+// after windows.h, which they need
+#include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "cutter/Texts.h"
+#include "platform/paths.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+#include "ui/win32/Dialogs.h"
+#include "ui/win32/Form1.h"
+#include "ui/win32/Form2.h"
+#include "ui/win32/Start.h"
+#include "ui/win32/Wide.h"
+
+using namespace kolvi;
+using namespace kolvi::test;
+using namespace kolvi::win32;
+
+namespace {
+
+class Win32Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
+        ::InitCommonControlsEx(&controls);
+        form = std::make_unique<Form1Window>(dialogs);
+        Form1 = &form->Logic();
+        chooser = std::make_unique<Form2Window>(dialogs, form->Handle(),
+                                                std::vector<std::string>{dir.Path()}, dir.Path());
+        ConnectChooser(*form, *chooser);
+        Form2 = &chooser->Logic();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(dialogs.Idle());
+        Form2 = nullptr;
+        chooser.reset();
+        Form1 = nullptr;
+        form.reset();
+    }
+
+    HWND Control(const char* name) {
+        HWND control = form->Control(name);
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    // As the user types: the edit control tells its window of the change.
+    void Type(const char* name, const std::string& text) {
+        ::SetWindowTextW(Control(name), Wide(text).c_str());
+    }
+    std::string Text(const char* name) { return WindowText(Control(name)); }
+    void Click(const char* name) { ::SendMessageW(Control(name), BM_CLICK, 0, 0); }
+    // As the user switches pages: the tab control tells its window.
+    void SwitchPage(int page) {
+        HWND tabs = Control("PageControl1");
+        ::SendMessageW(tabs, TCM_SETCURSEL, page, 0);
+        NMHDR header{tabs, 0, static_cast<UINT>(TCN_SELCHANGE)};
+        ::SendMessageW(::GetParent(tabs), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    }
+    RECT Place(const char* name) {
+        HWND control = Control(name);
+        RECT box;
+        ::GetWindowRect(control, &box);
+        ::MapWindowPoints(HWND_DESKTOP, ::GetParent(control), reinterpret_cast<POINT*>(&box), 2);
+        return box;
+    }
+
+    ScriptedDialogs dialogs;
+    TempDir dir;
+    std::unique_ptr<Form1Window> form;
+    std::unique_ptr<Form2Window> chooser;
+};
+
+bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+TEST_F(Win32Test, EveryControlAtItsPlace) {
+    EXPECT_EQ(WindowText(form->Handle()), texts::kCaption);
+    RECT client;
+    ::GetClientRect(form->Handle(), &client);
+    EXPECT_EQ(client.right, 405);
+    EXPECT_EQ(client.bottom, 268);
+    EXPECT_FALSE(::GetWindowLongW(form->Handle(), GWL_STYLE) & WS_MAXIMIZEBOX);
+    for (const char* name :
+         {"Image1",       "PageControl1", "TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4",
+          "ProgressBar1", "Image2",       "Edit1",     "Button1",   "Image3",    "Edit4",
+          "Button2",      "Image4",       "Edit5",     "Label6",    "Button7",   "Image5",
+          "Label7",       "Image12",      "Label2",    "Label3",    "Button3",   "Image6",
+          "Edit3",        "Button4",      "Image7",    "Edit6",     "Button5",   "Image8",
+          "Edit2",        "CheckBox1",    "Button6",   "Image9",    "Image10",   "Image27"})
+        Control(name);
+    const std::pair<const char*, RECT> places[] = {
+        {"Edit1", {80, 4, 242, 28}},         {"Button1", {254, 4, 313, 29}},
+        {"Edit5", {80, 100, 172, 124}},      {"Button3", {129, 187, 204, 212}},
+        {"CheckBox1", {12, 150, 156, 167}},  {"ProgressBar1", {82, 248, 395, 258}},
+        {"PageControl1", {72, 0, 405, 268}},
+    };
+    for (const auto& [name, box] : places) EXPECT_TRUE(Place(name) == box) << name;
+    EXPECT_EQ(Text("Button3"), texts::kSplit);
+    EXPECT_EQ(Text("Label6"), "MB");
+    EXPECT_EQ(WindowText(chooser->Handle()), "选择文件夹");
+    EXPECT_NE(chooser->Control("DriveComboBox1"), nullptr);
+    EXPECT_NE(chooser->Control("DirectoryListBox1"), nullptr);
+}
+
+TEST_F(Win32Test, ASplitAndAMergeThroughTheControls) {
+    namespace fs = std::filesystem;
+    const std::string content = RandomBytes(2500);
+    WriteBytes(dir / "movie.avi", content);
+    Type("Edit1", dir / "movie.avi");
+    EXPECT_EQ(Text("Label2"), "2.44");
+    EXPECT_EQ(Text("Label3"), "KB");
+    EXPECT_EQ(Text("Edit4"), ExtractFilePath(dir / "movie.avi"));
+    Click("Button7");
+    Click("Button7");
+    EXPECT_EQ(Text("Label6"), "B");
+    Type("Edit5", "1000");
+    EXPECT_EQ(Text("Label7"), "3");
+    Type("Edit4", dir / "out");
+    Click("Button3");
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kSplitDone});
+    EXPECT_EQ(::SendMessageW(Control("ProgressBar1"), PBM_GETPOS, 0, 0), 10000);
+    std::string joined;
+    for (const char* name : {"movie.001", "movie.002", "movie.003"})
+        joined += ReadBytes(dir / ("out/" + std::string(name)));
+    EXPECT_EQ(joined, content);
+
+    SwitchPage(1);
+    EXPECT_EQ(::SendMessageW(Control("ProgressBar1"), PBM_GETPOS, 0, 0), 0);
+    Type("Edit3", dir / "out/movie.001");
+    EXPECT_EQ(Text("Edit2"), ".avi");
+    Type("Edit6", dir / "joined");
+    ::SendMessageW(Control("CheckBox1"), BM_SETCHECK, BST_CHECKED, 0);
+    Click("Button6");
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kMergeDone});
+    EXPECT_EQ(ReadBytes(dir / "joined/movie.avi"), content);
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
+TEST_F(Win32Test, TheOpenDialogTakesATypedPath) {
+    WriteBytes(dir / "typed.bin", "x");
+    static std::wstring typed;
+    typed = Wide(dir / "typed.bin");
+    // Once the dialog is up, type the path into its name field and press Open.
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND dialog = ::FindWindowW(L"#32770", nullptr);
+        if (!dialog) return;
+        for (int field : {cmb13, edt1}) ::SetDlgItemTextW(dialog, field, typed.c_str());
+        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    W32Dialogs system(texts::kAppTitle);
+    const std::optional<std::string> chosen = system.OpenFile(texts::kAllFilesFilter, "");
+    ::KillTimer(nullptr, timer);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, dir / "typed.bin");
+}

@@ -1,0 +1,52 @@
+#include "ui/win32/Start.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "SaveDialog/drives.h"
+#include "cutter/Texts.h"
+#include "platform/files.h"
+#include "ui/win32/Dialogs.h"
+#include "ui/win32/Form1.h"
+#include "ui/win32/Form2.h"
+#include "ui/win32/Wide.h"
+
+namespace kolvi::win32 {
+
+void ConnectChooser(Form1Window& form1, Form2Window& form2) {
+    TForm1& main = form1.Logic();
+    form2.Logic().SetTargets({main.PageControl1, main.Edit4, main.Edit6});
+}
+
+int RunKolvi(HINSTANCE, int show) {
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_TAB_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    InitFileServices();
+    // No help file: the help page is the program's only help.
+
+    W32Dialogs dialogs(texts::kAppTitle);
+    Form1Window form1(dialogs);
+    form1.EndProgramOnClose();
+    Form1 = &form1.Logic();
+    std::wstring current(MAX_PATH, L'\0');
+    current.resize(::GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data()));
+    Form2Window form2(dialogs, form1.Handle(), SystemDrives(), Utf8(current));
+    ConnectChooser(form1, form2);
+    Form2 = &form2.Logic();
+
+    ::ShowWindow(form1.Handle(), show);
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!::IsDialogMessageW(form1.Handle(), &message)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+    Form2 = nullptr;
+    Form1 = nullptr;
+    return static_cast<int>(message.wParam);
+}
+
+}  // namespace kolvi::win32
