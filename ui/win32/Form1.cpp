@@ -322,7 +322,8 @@ void Form1Window::BuildAboutPage(HWND p) {
         {"Image15", 176, 217, "E-mail：kolvi@example.org", RGB(0, 0, 255)},
     };
     for (const AboutLine& l : lines)
-        TextPicture(p, l.name, 16, l.top, 290, 25, {{Wide(l.text), l.colour}}, AboutFont(16));
+        TextPicture(p, l.name, 16, l.top, 290, 25, {{Wide(l.text), l.colour}}, AboutFont(16), false,
+                    MonoFont(16));
 }
 
 LRESULT CALLBACK Form1Window::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -14,6 +14,7 @@ struct Picture {
     HFONT font = nullptr;
     bool bullet = false;
     bool banner = false;
+    HFONT latin = nullptr;
 };
 
 std::map<HWND, Picture>& Pictures() {
@@ -118,11 +119,22 @@ void DrawRuns(HDC dc, const RECT& area, const Picture& picture) {
     }
     for (const Run& run : picture.runs) {
         ::SetTextColor(dc, run.colour);
-        SIZE size{};
-        ::GetTextExtentPoint32W(dc, run.text.c_str(), static_cast<int>(run.text.size()), &size);
-        ::TextOutW(dc, x, area.top + (height - size.cy) / 2, run.text.c_str(),
-                   static_cast<int>(run.text.size()));
-        x += size.cx + metrics.tmHeight / 2;
+        // Pieces of one script each: ASCII in the Latin face where there is one.
+        std::size_t start = 0;
+        while (start < run.text.size()) {
+            const bool ascii = run.text[start] < 0x80;
+            std::size_t end = start;
+            while (end < run.text.size() && (run.text[end] < 0x80) == ascii) ++end;
+            ::SelectObject(dc, ascii && picture.latin ? picture.latin : picture.font);
+            const wchar_t* piece = run.text.c_str() + start;
+            const int length = static_cast<int>(end - start);
+            SIZE size{};
+            ::GetTextExtentPoint32W(dc, piece, length, &size);
+            ::TextOutW(dc, x, area.top + (height - size.cy) / 2, piece, length);
+            x += size.cx;
+            start = end;
+        }
+        x += metrics.tmHeight / 2;
     }
     ::SelectObject(dc, old);
 }
@@ -158,19 +170,23 @@ HFONT AboutFont(int pixels) {
                 pixels);
 }
 
+HFONT MonoFont(int pixels) {
+    return Font({L"Consolas", L"DejaVu Sans Mono", L"Courier New"}, pixels);
+}
+
 HFONT ButtonFont(int pixels) {
     return Font({L"Microsoft YaHei", L"SimSun", L"WenQuanYi Micro Hei", L"Tahoma"}, pixels);
 }
 
 HWND TextPicture(HWND parent, const char* name, int left, int top, int width, int height,
-                 std::vector<Run> runs, HFONT font, bool bullet) {
+                 std::vector<Run> runs, HFONT font, bool bullet, HFONT latin) {
     std::wstring text;
     for (const Run& run : runs) text += (text.empty() ? L"" : L" ") + run.text;
     HWND picture = ::CreateWindowExW(0, L"STATIC", text.c_str(),
                                      WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, left, top, width, height,
                                      parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     Name(picture, name);
-    Pictures()[picture] = {std::move(runs), font, bullet, false};
+    Pictures()[picture] = {std::move(runs), font, bullet, false, latin};
     return picture;
 }
 
