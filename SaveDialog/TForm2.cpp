@@ -8,6 +8,7 @@
 #include "SaveDialog/drives.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 TForm2* Form2 = nullptr;
 
@@ -23,22 +24,34 @@ bool ReadsBefore(const std::string& a, const std::string& b) {
     return std::pair(folded(a), a) < std::pair(folded(b), b);
 }
 
+// Our texts are UTF-8 on every system; a plain string path would be read in the ANSI code
+// page on Windows.
+std::filesystem::path FsPath(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8Name(const std::filesystem::path& path) {
+    const std::u8string name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
 // The folders inside folder, sorted as a person reads them. Throws EInOutError.
 std::vector<std::string> SubFolders(const std::string& folder) {
     std::error_code ec;
     std::vector<std::string> names;
-    std::filesystem::directory_iterator it(folder, ec), end;
+    std::filesystem::directory_iterator it(FsPath(folder), ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        if (it->is_directory(typeError)) names.push_back(it->path().filename().string());
+        if (it->is_directory(typeError)) names.push_back(Utf8Name(it->path()));
     }
-    if (ec) throw kolvi::EInOutError(ec.value());
+    if (ec) throw kolvi::EInOutError(kolvi::SystemErrorCode(ec));
     std::sort(names.begin(), names.end(), ReadsBefore);
     return names;
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
+    return kolvi::IsPathDelimiter(folder.back()) ? folder + name
+                                                 : folder + kolvi::PathDelimiter() + name;
 }
 
 }  // namespace
@@ -50,7 +63,8 @@ TForm2::TForm2(const Controls& c, std::vector<std::string> drives, const std::st
       DirectoryListBox1(c.DirectoryListBox1),
       drives_(std::move(drives)) {
     DriveComboBox1->SetDrives(drives_);
-    std::string folder = kolvi::DirectoryExists(startFolder) ? startFolder : "/";
+    std::string folder =
+        kolvi::DirectoryExists(startFolder) ? startFolder : kolvi::DriveOf({}, drives_);
     const std::string drive = kolvi::DriveOf(folder, drives_);
     driveFolders_[drive] = folder;
     try {
@@ -71,7 +85,9 @@ void TForm2::SetDrive(const std::string& drive) {
                              ? known->second
                              : drive;
     try {
-        if (!kolvi::DirectoryExists(folder)) throw kolvi::EInOutError(ENOENT);
+        if (!kolvi::DirectoryExists(folder))
+            throw kolvi::EInOutError(kolvi::SystemErrorCode(
+                std::make_error_code(std::errc::no_such_file_or_directory)));
         ShowDirectory(folder, drive);
     } catch (...) {
         DriveComboBox1->SetCurrent(drive_);
@@ -93,7 +109,9 @@ void TForm2::ShowDirectory(const std::string& folder, const std::string& drive) 
     std::string rest = folder.size() > drive.size() ? folder.substr(drive.size()) : std::string();
     std::size_t start = 0;
     while (start < rest.size()) {
-        std::size_t slash = rest.find('/', start);
+        std::size_t slash = start;
+        while (slash < rest.size() && !kolvi::IsPathDelimiter(rest[slash])) ++slash;
+        if (slash == rest.size()) slash = std::string::npos;
         std::string name =
             rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         start = slash == std::string::npos ? rest.size() : slash + 1;

@@ -8,6 +8,14 @@
 
 #include "platform/files.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cwchar>
+
+#include "platform/win32_text.h"
+#endif
+
 namespace kolvi {
 
 std::string DrivePart(const std::string& path) {
@@ -84,6 +92,33 @@ std::vector<std::string> ParseMountInfo(const std::string& mountinfo) {
     return drives;
 }
 
+#ifdef _WIN32
+std::vector<std::string> SystemDrives() {
+    // "C:\\", "D:\\", ... each ended by a NUL, the list by another.
+    std::vector<wchar_t> buffer(::GetLogicalDriveStringsW(0, nullptr) + 1, L'\0');
+    const DWORD n = ::GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
+    std::vector<std::string> drives;
+    for (const wchar_t* p = buffer.data(); n && n < buffer.size() && *p; p += std::wcslen(p) + 1)
+        if (auto drive = win32::WideToUtf8(p)) drives.push_back(*drive);
+    return drives;
+}
+
+std::string DriveOf(const std::string& path, const std::vector<std::string>& drives) {
+    std::string drive = DrivePart(path);
+    if (drive.empty()) return "C:\\";
+    if (drive.size() == 2) drive[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+    drive += '\\';
+    for (const std::string& known : drives) {
+        if (known.size() == drive.size() &&
+            std::equal(known.begin(), known.end(), drive.begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) ==
+                       std::toupper(static_cast<unsigned char>(b));
+            }))
+            return known;
+    }
+    return drive;
+}
+#else
 std::vector<std::string> SystemDrives() {
     std::ifstream file("/proc/self/mountinfo");
     std::stringstream text;
@@ -98,5 +133,7 @@ std::string DriveOf(const std::string& path, const std::vector<std::string>& dri
         if (drive != "/" && Under(path, drive) && drive.size() > best.size()) best = drive;
     return best;
 }
+
+#endif
 
 }  // namespace kolvi

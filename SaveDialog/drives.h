@@ -1,6 +1,7 @@
 #pragma once
-// Drives as the folder chooser offers them. On this host a drive is a mounted file system
-// that a person would pick; "/" plays the part of drive C.
+// Drives as the folder chooser offers them. On Windows they are the system's drives
+// ("C:\\", "D:\\", ...); on POSIX a drive is a mounted file system that a person would
+// pick, and "/" plays the part of drive C.
 #include <string>
 #include <vector>
 
@@ -18,8 +19,9 @@ std::vector<std::string> ParseMountInfo(const std::string& mountinfo);
 // The drives of this machine.
 std::vector<std::string> SystemDrives();
 
-// The drive that holds path: the longest drive that is a leading folder of it; "/" for
-// an empty or relative path.
+// The drive that holds path. POSIX: the longest drive that is a leading folder of it; "/"
+// for an empty or relative path. Windows: the root of its drive letter ("D:\\") or its
+// UNC share, as the drive list spells it; "C:\\" for an empty or relative path.
 std::string DriveOf(const std::string& path, const std::vector<std::string>& drives);
 
 }  // namespace kolvi

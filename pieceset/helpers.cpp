@@ -14,12 +14,11 @@ std::string TargetPath(const std::string& folder, const std::string& path) {
 
 void MakeFolderChain(const std::string& folder) {
     if (folder.empty()) return;
-    const char delimiter = PathDelimiter();
     auto visit = [](const std::string& prefix) {
         if (!DirectoryExists(prefix)) CreateDir(prefix);  // failures show later, at the file
     };
     for (std::string::size_type i = 0; i < folder.size(); ++i) {
-        if (folder[i] == delimiter) visit(folder.substr(0, i + 1));
+        if (IsPathDelimiter(folder[i])) visit(folder.substr(0, i + 1));
     }
     visit(folder);
 }

@@ -1,6 +1,7 @@
 #include "pieceset/pieceset.h"
 
 #include "pieceset/helpers.h"
+#include "platform/convert.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -36,7 +37,7 @@ std::string RecordPath(const std::string& piecePath) {
 void WriteRecord(const std::string& recordPath, const std::string& sourceExt,
                  const std::vector<FileId>& avoid) {
     File record = File::Create(recordPath, avoid);
-    std::string line = sourceExt + "\r\n";
+    std::string line = RecordBytes(sourceExt) + "\r\n";
     record.Write(line.data(), line.size());
     record.Close();
 }
@@ -53,7 +54,7 @@ std::string ReadRecord(const std::string& recordPath) {
         if (c == '\n' || c == '\x1a') break;
         if (c != '\r') line += c;  // a CR ends the line with its LF, alone it is left out
     }
-    return line;
+    return RecordText(line);
 }
 
 }  // namespace kolvi

@@ -1,6 +1,12 @@
 #include "platform/convert.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/win32_text.h"
+#else
 #include <iconv.h>
+#endif
 
 #include <cerrno>
 #include <charconv>
@@ -53,6 +59,27 @@ bool IsUtf8(const std::string& text) {
     return true;
 }
 
+#ifdef _WIN32
+// Strict conversion through the system: any byte that does not belong gives nothing.
+std::optional<std::string> Convert(const char* from, const std::string& bytes) {
+    const std::string encoding = from;
+    if (encoding == "UTF-16LE" || encoding == "UTF-16BE") {
+        std::wstring wide(bytes.size() / 2, L'\0');
+        for (std::size_t i = 0; i < wide.size(); ++i) {
+            auto first = static_cast<unsigned char>(bytes[2 * i]);
+            auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+            wide[i] = static_cast<wchar_t>(encoding == "UTF-16LE" ? first | second << 8
+                                                                  : first << 8 | second);
+        }
+        if (bytes.size() % 2 != 0) return std::nullopt;
+        return win32::WideToUtf8(wide);
+    }
+    // GB18030 where the system has it, else its subset, code page 936.
+    auto text = win32::CodePageToUtf8(54936, bytes);
+    if (!text && ::GetLastError() == ERROR_INVALID_PARAMETER) text = win32::CodePageToUtf8(936, bytes);
+    return text;
+}
+#else
 // Strict conversion through iconv: any byte that does not belong gives nothing.
 std::optional<std::string> Convert(const char* from, const std::string& bytes) {
     iconv_t cd = ::iconv_open("UTF-8", from);
@@ -68,6 +95,7 @@ std::optional<std::string> Convert(const char* from, const std::string& bytes) {
     out.resize(out.size() - toLeft);
     return out;
 }
+#endif
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -169,5 +197,77 @@ std::int64_t RoundHalfEven(double value) {
     if (diff > 0.5 || (diff == 0.5 && result % 2 != 0)) ++result;
     return result;
 }
+
+#ifdef _WIN32
+namespace win32 {
+
+std::optional<std::wstring> Utf8ToWide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const int size = static_cast<int>(text.size());
+    const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    if (n <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), n);
+    return wide;
+}
+
+std::optional<std::string> WideToUtf8(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const int size = static_cast<int>(text.size());
+    const int n = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), size, nullptr,
+                                        0, nullptr, nullptr);
+    if (n <= 0) return std::nullopt;
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), size, out.data(), n, nullptr,
+                          nullptr);
+    return out;
+}
+
+std::optional<std::string> CodePageToUtf8(unsigned codePage, const std::string& bytes) {
+    if (bytes.empty()) return std::string();
+    const int size = static_cast<int>(bytes.size());
+    const int n = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (n <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), n);
+    return WideToUtf8(wide);
+}
+
+std::optional<std::string> Utf8ToCodePage(unsigned codePage, const std::string& text) {
+    auto wide = Utf8ToWide(text);
+    if (!wide) return std::nullopt;
+    if (wide->empty()) return std::string();
+    const int size = static_cast<int>(wide->size());
+    BOOL lossy = FALSE;
+    const int n = ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide->data(), size, nullptr,
+                                        0, nullptr, &lossy);
+    if (n <= 0 || lossy) return std::nullopt;
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide->data(), size, out.data(), n,
+                          nullptr, &lossy);
+    // Only an exact form will do: it must read back as the same text.
+    if (lossy || CodePageToUtf8(codePage, out) != text) return std::nullopt;
+    return out;
+}
+
+}  // namespace win32
+
+std::string RecordBytes(const std::string& text) {
+    // The system's ANSI code page, as every Windows program before us wrote it; a text that
+    // has no exact form there is kept in UTF-8, which reads back below.
+    return win32::Utf8ToCodePage(::GetACP(), text).value_or(text);
+}
+
+std::string RecordText(const std::string& bytes) {
+    // UTF-8 first: the Linux build's records, and every ASCII one. Text in a double-byte
+    // code page is hardly ever well-formed UTF-8 as well.
+    if (IsUtf8(bytes) || StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF"))
+        return bytes;
+    return win32::CodePageToUtf8(::GetACP(), bytes).value_or(bytes);
+}
+#else
+std::string RecordBytes(const std::string& text) { return text; }
+std::string RecordText(const std::string& bytes) { return bytes; }
+#endif
 
 }  // namespace kolvi

@@ -32,4 +32,11 @@ std::int64_t RoundHalfEven(double value);
 // reading fits the bytes.
 std::optional<std::string> ForeignTextToUtf8(const std::string& bytes);
 
+// The extension record's bytes on disk for a text, and the text of such bytes. Windows
+// keeps the record in the system's ANSI code page (936 on a Chinese Windows), as Windows
+// programs always have; elsewhere it is UTF-8 and both are the identity. Bytes that no
+// reading fits come back as they are, for ForeignTextToUtf8 to try.
+std::string RecordBytes(const std::string& text);
+std::string RecordText(const std::string& bytes);
+
 }  // namespace kolvi

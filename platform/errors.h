@@ -3,6 +3,7 @@
 // reports a failure in its own words; everything else ends up in the error box.
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace kolvi {
 
@@ -23,8 +24,12 @@ class EConvertError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The short description of an operating-system error number.
+// The short description of an operating-system error number: errno on POSIX,
+// GetLastError() on Windows.
 std::string DescribeError(int code);
+
+// A standard library error as the number DescribeError takes.
+int SystemErrorCode(const std::error_code& error);
 
 // The text the error box shows for a message: a full stop is added when the last
 // character sorts after '.', so "Disk full" gets one and "中止!" does not.

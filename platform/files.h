@@ -1,9 +1,9 @@
 #pragma once
-// File system services. Paths are byte strings in the system's encoding.
+// File system services. Paths are UTF-8 text; Windows gets them as wide characters.
 //
-// Read-only behaves as on Windows, also for root: a file is read-only when none of its
-// write permission bits is set, and such a file is never created over, emptied or
-// deleted here ("File access denied").
+// Read-only behaves as on Windows, also for root: on POSIX a file is read-only when none
+// of its write permission bits is set, on Windows it has the read-only attribute, and
+// such a file is never created over, emptied or deleted here ("File access denied").
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -96,11 +96,18 @@ class File {
     void Sync();
     // Closes the file, reporting a failure. Closing a closed file does nothing.
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_ != kClosed; }
 
   private:
-    explicit File(int fd) : fd_(fd) {}
-    int fd_ = -1;
+#ifdef _WIN32
+    using Handle = void*;  // a HANDLE, kept out of this header with <windows.h>
+    static inline const Handle kClosed = reinterpret_cast<Handle>(static_cast<std::intptr_t>(-1));
+#else
+    using Handle = int;
+    static constexpr Handle kClosed = -1;
+#endif
+    explicit File(Handle fd) : fd_(fd) {}
+    Handle fd_ = kClosed;
     bool kernelCopy_ = true;  // until the kernel says it cannot copy into this file
 };
 

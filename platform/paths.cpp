@@ -10,7 +10,7 @@ bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
 bool IsFolderEnd(char c, PathStyle style) {
-    return style == PathStyle::Windows ? (c == '\\' || c == ':') : c == '/';
+    return IsPathDelimiter(c, style) || (style != PathStyle::Posix && c == ':');
 }
 
 // Where the folder part ends and where the extension starts (npos when absent).
@@ -40,7 +40,19 @@ Scan ScanPath(const std::string& path, PathStyle style) {
 
 }  // namespace
 
-char PathDelimiter(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
+char PathDelimiter(PathStyle style) { return style == PathStyle::Posix ? '/' : '\\'; }
+
+bool IsPathDelimiter(char c, PathStyle style) {
+    switch (style) {
+        case PathStyle::Posix:
+            return c == '/';
+        case PathStyle::Windows:
+            return c == '\\';
+        case PathStyle::WindowsUtf8:
+            return c == '\\' || c == '/';
+    }
+    return false;
+}
 
 std::string ExtractFileName(const std::string& path, PathStyle style) {
     Scan s = ScanPath(path, style);
@@ -65,7 +77,7 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext, PathS
 bool EndsWithDelimiter(const std::string& path, PathStyle style) {
     if (path.empty()) return false;
     Scan s = ScanPath(path, style);
-    return s.lastDelimiter == path.size() - 1 && path.back() == PathDelimiter(style);
+    return s.lastDelimiter == path.size() - 1 && IsPathDelimiter(path.back(), style);
 }
 
 }  // namespace kolvi

@@ -5,20 +5,26 @@
 // from 0x81 to 0xFE leads a double-byte character whose second byte is never a separator.
 // POSIX style: '/' is the only separator; text is UTF-8, whose multi-byte sequences hold
 // no ASCII byte, so a byte scan is a character scan.
+// Windows UTF-8 style: the Windows build's own, whose texts are UTF-8 inside and wide
+// characters at the system. '\' and ':' end the folder part, and so does '/', which the
+// system takes for '\' and no file name holds. A UTF-8 sequence read with the double-byte
+// rule would swallow a '\' after it, so this style scans bytes like the POSIX one.
 #include <string>
 
 namespace kolvi {
 
-enum class PathStyle { Windows, Posix };
+enum class PathStyle { Windows, Posix, WindowsUtf8 };
 
 #ifdef _WIN32
-inline constexpr PathStyle kHostStyle = PathStyle::Windows;
+inline constexpr PathStyle kHostStyle = PathStyle::WindowsUtf8;
 #else
 inline constexpr PathStyle kHostStyle = PathStyle::Posix;
 #endif
 
 // The character that separates folders.
 char PathDelimiter(PathStyle style = kHostStyle);
+// c separates folders (the POSIX '/' and the Windows '\'; both in the Windows UTF-8 style).
+bool IsPathDelimiter(char c, PathStyle style = kHostStyle);
 
 // The file-name part: everything after the last separator (or drive colon).
 std::string ExtractFileName(const std::string& path, PathStyle style = kHostStyle);

@@ -1,6 +1,8 @@
 // The merge command: joins pieces written by an outside tool, the steps in order, gaps,
 // progress, deletion, and the refusals that protect pieces and output.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -27,9 +29,13 @@ class MergeCommandTest : public FormFixture {
     std::string Pieces(const std::string& content, std::size_t pieceSize,
                        const char* record = ".avi\r\n") {
         WriteBytes(dir / "source.tmp", content);
+#ifdef _WIN32
+        ReferenceSplit(dir / "source.tmp", static_cast<std::int64_t>(pieceSize), parts + "/movie.");
+#else
         EXPECT_EQ(Shell("cd '" + parts + "' && split -b " + std::to_string(pieceSize) +
                         " -d -a 3 --numeric-suffixes=1 ../source.tmp movie."),
                   0);
+#endif
         fs::remove(dir / "source.tmp");
         if (record) WriteBytes(parts + "/movie.nf", record);
         return parts + "/movie.001";
@@ -136,12 +142,18 @@ TEST_F(MergeCommandTest, StepsBeforeTheOutputInTheirOrder) {
 
 TEST_F(MergeCommandTest, OutputNamedLikeAPieceIsRefusedBeforeAnythingChanges) {
     const std::string first = Pieces("0123456789", 4, nullptr);
+#ifdef _WIN32
+    // Wine makes no symbolic links; the same folder by another text stands for one.
+    const std::string link = dir / "parts/../parts";
+#else
     fs::create_directory_symlink(parts, dir / "link");
+    const std::string link = dir / "link";
+#endif
     const std::pair<const char*, std::string> cases[] = {
         {"001", parts},
         {".001", parts + "/"},
         {"002", parts},
-        {".003", dir / "link"},
+        {".003", link},
     };
     for (const auto& [ext, folder] : cases) {
         Prepare(first, ext, folder);
@@ -276,6 +288,7 @@ TEST_F(MergeCommandTest, NeverDeletesItsOwnOutputAsTheRecord) {
     EXPECT_EQ(ListNames(parts), std::set<std::string>{"movie.nf"});
 }
 
+#ifndef _WIN32  // prlimit, strace and a child kolvi_drive are Linux tools
 TEST_F(MergeCommandTest, ADiskFullMidwayLeavesEveryPieceNotFullyAppended) {
     const std::string content = RandomBytes(5 * 400000);
     const std::string first = Pieces(content, 400000);
@@ -327,6 +340,8 @@ TEST_F(MergeCommandTest, EachPieceIsOnDiskInTheOutputBeforeItIsDeleted) {
     }
     EXPECT_EQ(deleted, 3);
 }
+
+#endif
 
 TEST_F(MergeCommandTest, RecordsInOtherEncodingsAskNothingUntypedAndNameTheOutputFaithfully) {
     const struct {

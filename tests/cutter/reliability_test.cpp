@@ -1,7 +1,9 @@
 // Real faults in the middle of a command, the disk changing under the window, and hostile
 // file names: every case either works exactly or is refused clearly, and loses nothing.
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <set>
@@ -15,6 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifndef _WIN32  // RLIMIT_FSIZE makes a full disk on POSIX only
 // Limits the size of any file this process writes, for the life of the object.
 class FileSizeLimit {
   public:
@@ -28,11 +31,13 @@ class FileSizeLimit {
   private:
     rlimit saved_{};
 };
+#endif
 
 using ReliabilityTest = FormFixture;
 
 }  // namespace
 
+#ifndef _WIN32
 TEST_F(ReliabilityTest, DiskFullInTheMiddleOfASplit) {
     const std::string source = dir / "movie.avi";
     const std::string content = RandomBytes(3 * 1048576);
@@ -92,6 +97,8 @@ TEST_F(ReliabilityTest, DiskFullInTheMiddleOfAMergeKeepsThePiecesNotYetAppended)
     EXPECT_EQ(ReadBytes(dir / "rest/movie.avi"), content.substr(600000));
 }
 
+#endif
+
 TEST_F(ReliabilityTest, SourceGoneOrReplacedBetweenChoosingAndSplitting) {
     const std::string source = dir / "movie.avi";
     WriteBytes(source, RandomBytes(5000));
@@ -106,9 +113,11 @@ TEST_F(ReliabilityTest, SourceGoneOrReplacedBetweenChoosingAndSplitting) {
     EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kNoSuchFile});
     fs::remove(source);
 
+#ifndef _WIN32  // Windows has no FIFOs in its folders
     ASSERT_EQ(::mkfifo(source.c_str(), 0666), 0);  // exists, but cannot be read as a file
     Click(form->Button3);
     EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"File access denied."});
+#endif
     EXPECT_FALSE(fs::exists(dir / "out"));
 }
 

@@ -1,9 +1,13 @@
 // A run's files: links and hard links at the names a run writes, files that grow, shrink,
 // are replaced or are still being written in the middle of a run, and inputs that are no
 // plain files. Nothing outside the run changes, and nothing in it is lost unreported.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -21,14 +25,16 @@ namespace {
 constexpr std::size_t kMiB = 1048576;
 
 void Append(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
+    std::ofstream out(FsPath(path), std::ios::binary | std::ios::app);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+#ifndef _WIN32
 bool IsPlainFile(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
 }
+#endif
 
 std::string Overwrite(const std::string& name) {
     return std::string(texts::kFile) + "\"" + name + "\"" + texts::kExistsOverwrite;
@@ -53,6 +59,7 @@ class RunFilesTest : public FormFixture {
 
 }  // namespace
 
+#ifndef _WIN32  // Wine makes no symbolic links; Files tests cover hard links on Windows
 TEST_F(RunFilesTest, SplitReplacesLinksAtItsNamesAndChangesNothingBehindThem) {
     const std::string content = RandomBytes(3500);
     WriteBytes(dir / "movie.avi", content);
@@ -117,6 +124,8 @@ TEST_F(RunFilesTest, MergeNeverWritesOrChangesAttributesThroughALink) {
     EXPECT_EQ(ReadBytes(dir / "locked"), ".bin\r\n");
 }
 
+#endif
+
 TEST_F(RunFilesTest, MergeOutputNamedAsAPieceOfItsSetIsRefusedWhetherItExistsOrNot) {
     // A volume of a multi-volume archive is split into its own folder, then merged with the
     // extension its record proposes: the output would be piece 4 of its own set.
@@ -162,7 +171,11 @@ TEST_F(RunFilesTest, MergeKeepsAPieceThatChangesOrIsStillBeingWritten) {
         const char* changed;
         std::set<std::string> left;
     };
+#ifdef _WIN32
+    HANDLE writer = INVALID_HANDLE_VALUE;
+#else
     int writer = -1;
+#endif
     const Case cases[] = {
         {"bytes appended to the first piece during its own copy",
          1,
@@ -172,7 +185,13 @@ TEST_F(RunFilesTest, MergeKeepsAPieceThatChangesOrIsStillBeingWritten) {
         {"the last piece still being copied in",
          0,
          [&](const std::string& parts) {
+#ifdef _WIN32
+             writer = ::CreateFileW(FsPath(parts + "/movie.003").c_str(), FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+#else
              writer = ::open((parts + "/movie.003").c_str(), O_WRONLY | O_APPEND);
+#endif
          },
          "movie.003",
          {"movie.003", "movie.nf"}},
@@ -213,7 +232,11 @@ TEST_F(RunFilesTest, MergeKeepsAPieceThatChangesOrIsStillBeingWritten) {
         // What the output holds is the set's start, as far as it went.
         const std::string output = ReadBytes(dir / "out/movie.avi");
         EXPECT_EQ(output, content.substr(0, output.size())) << c.what;
+#ifdef _WIN32
+        if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(std::exchange(writer, INVALID_HANDLE_VALUE));
+#else
         if (writer >= 0) ::close(std::exchange(writer, -1));
+#endif
     }
 }
 
@@ -289,6 +312,7 @@ TEST_F(RunFilesTest, SplitCutsExactlyTheBytesItMeasured) {
     }
 }
 
+#ifndef _WIN32  // /sys files, FIFOs, strace and a child kolvi_drive are Linux's
 TEST_F(RunFilesTest, ASourceWhoseReadsEndBeforeItsSizeEndsTheSplitWithoutARecord) {
     // Files under /sys report a size of a page and hold a few bytes.
     std::string source;
@@ -333,3 +357,4 @@ TEST_F(RunFilesTest, NoFileIsOpenedBeforeItsTypeIsKnown) {
     EXPECT_EQ(sourceTrace.find("pipe.avi"), std::string::npos) << sourceTrace;
     EXPECT_EQ(pieceTrace.find("out/movie.001"), std::string::npos) << pieceTrace;
 }
+#endif

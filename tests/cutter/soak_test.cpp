@@ -1,6 +1,11 @@
 // Many split and merge cycles in one window: every result byte for byte, no file
 // descriptor left open, no memory growth.
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +22,19 @@ namespace {
 
 using SoakTest = FormFixture;
 
+#ifdef _WIN32
+int OpenDescriptors() {
+    DWORD count = 0;
+    ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+    return static_cast<int>(count);
+}
+
+long ResidentKiB() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<long>(counters.WorkingSetSize / 1024);
+}
+#else
 int OpenDescriptors() {
     int count = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
@@ -29,6 +47,7 @@ long ResidentKiB() {
     statm >> size >> resident;
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
+#endif
 
 }  // namespace
 

@@ -49,9 +49,13 @@ TEST_F(SplitCommandTest, PiecesEqualWhatCoreutilsSplitWritesAndJoinBack) {
         EXPECT_EQ(Bar(), 10000);
 
         const std::string base = fs::path(source).stem().string();
+#ifdef _WIN32
+        ReferenceSplit(source, pieceSize, theirs + "/" + base + ".");
+#else
         ASSERT_EQ(Shell("cd '" + theirs + "' && split -b " + std::to_string(pieceSize) +
                         " -d -a 3 --numeric-suffixes=1 '" + source + "' '" + base + ".'"),
                   0);
+#endif
         std::set<std::string> expected = ListNames(theirs);
         expected.insert(base + ".nf");
         ASSERT_EQ(ListNames(ours), expected) << size << "/" << pieceSize;
@@ -265,8 +269,15 @@ TEST_F(SplitCommandTest, NeverCreatesAPieceOrRecordOverTheSource) {
         const std::string source = dir / name;
         const std::string content = RandomBytes(3000);
         WriteBytes(source, content);
+#ifdef _WIN32
+        // Wine makes no symbolic links; the same folder by another text stands for one.
+        fs::create_directory(dir / "link");
+        const std::string link = dir / "link/..";
+#else
         fs::create_symlink(dir.Path(), dir / "link");
-        for (const std::string& folder : {dir.Path(), dir.Path() + "/", dir / "link"}) {
+        const std::string link = dir / "link";
+#endif
+        for (const std::string& folder : {dir.Path(), dir.Path() + "/", link}) {
             PrepareSplit(source, "1000", 2, folder);
             Click(form->Button3);
             EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kSameAsSource}) << name;
@@ -274,7 +285,7 @@ TEST_F(SplitCommandTest, NeverCreatesAPieceOrRecordOverTheSource) {
         }
         EXPECT_EQ(ListNames(dir.Path()), (std::set<std::string>{name, "link"}));
         fs::remove(source);
-        fs::remove(dir / "link");
+        fs::remove(FsPath(dir / "link"));
     }
 }
 

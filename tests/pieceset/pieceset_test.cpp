@@ -1,7 +1,6 @@
 #include "pieceset/pieceset.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "platform/errors.h"
 #include "tests/support/TempDir.h"
@@ -76,7 +75,7 @@ TEST(PieceSet, ReadingTheRecordTakesTheFirstLineOnly) {
     WriteBytes(dir / "r.nf", std::string(5000, 'x') + "\n");
     EXPECT_EQ(ReadRecord(dir / "r.nf"), std::string(kRecordReadLimit, 'x'));
     WriteBytes(dir / "huge.nf", ".avi");
-    ASSERT_EQ(::truncate((dir / "huge.nf").c_str(), std::int64_t{1} << 30), 0);  // sparse
+    std::filesystem::resize_file(FsPath(dir / "huge.nf"), std::int64_t{1} << 30);  // sparse
     const std::string huge = ReadRecord(dir / "huge.nf");
     EXPECT_EQ(huge.size(), kRecordReadLimit);
     EXPECT_EQ(huge.substr(0, 5), std::string(".avi\0", 5));

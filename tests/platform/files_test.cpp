@@ -1,10 +1,12 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -74,7 +76,12 @@ TEST(Files, FailuresCarryShortDescriptions) {
     TempDir dir;
     WriteBytes(dir / "f", "x");
     EXPECT_EQ(ErrorOf([&] { File::OpenRead(dir / "missing"); }), "File not found");
+#ifdef _WIN32
+    // Windows tells a missing folder from a missing file.
+    EXPECT_EQ(ErrorOf([&] { File::Create(dir / "no/such/folder"); }), "Path not found");
+#else
     EXPECT_EQ(ErrorOf([&] { File::Create(dir / "no/such/folder"); }), "File not found");
+#endif
     EXPECT_EQ(ErrorOf([&] { File::Create(dir / "f/x"); }), "Path not found");
     EXPECT_EQ(ErrorOf([&] { File::Create(dir.Path()); }), "File access denied");
     EXPECT_EQ(ErrorOf([&] { File::OpenRead(dir.Path()); }), "File access denied");
@@ -93,10 +100,15 @@ TEST(Files, ReadOnlyIsEnforcedEvenForRoot) {
     EXPECT_EQ(ReadBytes(dir / "ro"), "keep me");
     EXPECT_NO_THROW(File::OpenRead(dir / "ro"));
 
-    // Clearing the flag adds the owner's write bit and keeps the other mode bits.
+#ifndef _WIN32
+    // Clearing the flag adds the owner's write bit and keeps the other mode bits (the
+    // Windows attribute bits are checked in files_win32_test.cpp).
     ::chmod((dir / "ro").c_str(), 0550);
     ASSERT_TRUE(FileSetAttr(dir / "ro", 0));
     EXPECT_EQ(std::filesystem::status(dir / "ro").permissions(), std::filesystem::perms(0750));
+#else
+    ASSERT_TRUE(FileSetAttr(dir / "ro", 0));
+#endif
     EXPECT_TRUE(DeleteFile(dir / "ro"));
     EXPECT_FALSE(FileExists(dir / "ro"));
     EXPECT_EQ(FileGetAttr(dir / "ro"), -1);
@@ -108,10 +120,12 @@ TEST(Files, SameFileComparesFilesNotTexts) {
     WriteBytes(dir / "a", "x");
     WriteBytes(dir / "b", "x");
     std::filesystem::create_hard_link(dir / "a", dir / "hard");
-    std::filesystem::create_symlink(dir / "a", dir / "soft");
     CreateDir(dir / "sub");
     EXPECT_TRUE(SameFile(dir / "a", dir / "hard"));
+#ifndef _WIN32  // Wine makes no symbolic links
+    std::filesystem::create_symlink(dir / "a", dir / "soft");
     EXPECT_TRUE(SameFile(dir / "a", dir / "soft"));
+#endif
     EXPECT_TRUE(SameFile(dir / "a", dir / "sub/../a"));
     EXPECT_FALSE(SameFile(dir / "a", dir / "b"));
     EXPECT_FALSE(SameFile(dir / "a", dir / "missing"));
@@ -122,12 +136,18 @@ TEST(Files, CreateNeverWritesThroughAnotherName) {
     TempDir dir;
     WriteBytes(dir / "target", "target");
     WriteBytes(dir / "linked", "linked");
+    fs::create_hard_link(dir / "linked", dir / "hard");
+#ifdef _WIN32
+    // Wine makes no symbolic links and has no FIFOs: the hard link stands for them.
+    const auto names = {"hard"};
+#else
     fs::create_symlink(dir / "target", dir / "soft");
     fs::create_symlink(dir / "nowhere", dir / "dangling");
-    fs::create_hard_link(dir / "linked", dir / "hard");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+    const auto names = {"soft", "dangling", "hard"};
+#endif
     // Links are replaced by new files; their targets and other names keep their bytes.
-    for (const char* name : {"soft", "dangling", "hard"}) {
+    for (const char* name : names) {
         File file = File::Create(dir / name);
         file.Write("new", 3);
         file.Close();
@@ -141,6 +161,7 @@ TEST(Files, CreateNeverWritesThroughAnotherName) {
     const FileId linked = *StatFile(dir / "linked");
     EXPECT_EQ(ErrorOf([&] { File::Create(dir / "linked", {linked}); }), "File access denied");
     EXPECT_EQ(ReadBytes(dir / "linked"), "linked");
+#ifndef _WIN32
     EXPECT_EQ(ErrorOf([&] { File::Create(dir / "fifo"); }), "File access denied");
     EXPECT_EQ(ErrorOf([&] { File::OpenRead(dir / "fifo"); }), "File access denied");
     // Attributes are never read or changed through a link.
@@ -150,6 +171,7 @@ TEST(Files, CreateNeverWritesThroughAnotherName) {
     EXPECT_EQ(FileGetAttr(dir / "soft2") & faReadOnly, 0);
     EXPECT_FALSE(FileSetAttr(dir / "soft2", 0));
     EXPECT_TRUE(IsReadOnly(dir / "target"));
+#endif
 }
 
 TEST(Files, OpenFilesTellTheirIdentityAndWriters) {
@@ -174,6 +196,7 @@ TEST(Files, OpenFilesTellTheirIdentityAndWriters) {
     EXPECT_EQ(ErrorOf([&] { SyncFolderChain(dir / "missing"); }), "File not found");
 }
 
+#ifndef _WIN32  // a file size limit and fork are POSIX's; Windows' full disk is ERROR_DISK_FULL
 TEST(Files, AFullDiskIsAFailureNotAShortWrite) {
     TempDir dir;
     const std::string path = dir / "big";
@@ -196,12 +219,13 @@ TEST(Files, AFullDiskIsAFailureNotAShortWrite) {
     ASSERT_TRUE(WIFEXITED(status)) << "the child was killed instead of seeing the error";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+#endif
 
 TEST(Files, SizesAreSixtyFourBits) {
     TempDir dir;
-    std::filesystem::path path = dir / "sparse";
+    const std::string path = dir / "sparse";
     WriteBytes(path, "");
-    std::filesystem::resize_file(path, 5'000'000'000LL);
+    std::filesystem::resize_file(FsPath(path), 5'000'000'000LL);
     EXPECT_EQ(File::OpenRead(path).Size(), 5'000'000'000LL);
 }
 

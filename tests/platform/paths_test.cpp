@@ -57,6 +57,23 @@ TEST(Paths, WindowsStyleSkipsTheSecondByteOfDoubleByteCharacters) {
     EXPECT_EQ(ExtractFileName("a\x81\\b", PathStyle::Windows), "a\x81\\b");  // 0x5C is a trail byte
 }
 
+TEST(Paths, WindowsUtf8StyleScansUtf8AndTakesBothSlashes) {
+    // "中" is E4 B8 AD in UTF-8: read with the double-byte rule, AD would swallow the '\'.
+    CheckCases(PathStyle::WindowsUtf8,
+               {
+                   {"C:\\中\\电影.avi", "C:\\中\\", "电影.avi", ".avi"},
+                   {"C:\\片段.d\\README", "C:\\片段.d\\", "README", ""},
+                   {"D:movie.001", "D:", "movie.001", ".001"},
+                   {"C:\\tmp/parts/movie.001", "C:\\tmp/parts/", "movie.001", ".001"},
+                   {"\\\\server\\share\\a.b", "\\\\server\\share\\", "a.b", ".b"},
+               });
+    EXPECT_NE(ExtractFileName("C:\\中\\x", PathStyle::Windows), "x");
+    EXPECT_TRUE(EndsWithDelimiter("C:\\中\\", PathStyle::WindowsUtf8));
+    EXPECT_TRUE(EndsWithDelimiter("C:/out/", PathStyle::WindowsUtf8));
+    EXPECT_FALSE(EndsWithDelimiter("C:\\中", PathStyle::WindowsUtf8));
+    EXPECT_EQ(PathDelimiter(PathStyle::WindowsUtf8), '\\');
+}
+
 TEST(Paths, PosixStyle) {
     CheckCases(PathStyle::Posix, {
                                      {"/data/movie.avi", "/data/", "movie.avi", ".avi"},

@@ -65,6 +65,7 @@ void FormFixture::PrepareSplit(const std::string& source, const std::string& pie
     dialogs.shown.clear();
 }
 
+#ifndef _WIN32
 std::string RunDrive(const std::string& prefix, const std::string& arguments) {
     std::string command = prefix + " '" KOLVI_DRIVE "' " + arguments + " 2>/dev/null";
     std::string output;
@@ -75,6 +76,7 @@ std::string RunDrive(const std::string& prefix, const std::string& arguments) {
     }
     return output;
 }
+#endif
 
 void AtStep(TForm1& form, int k, std::function<void()> action) {
     auto& bar = static_cast<FakeProgress&>(*form.ProgressBar1);

@@ -77,9 +77,11 @@ class FormFixture : public ::testing::Test {
     std::unique_ptr<TForm2> chooser;
 };
 
+#ifndef _WIN32
 // Runs kolvi_drive (one split or merge in a child process) with arguments, the command
 // line prefixed by prefix (prlimit, strace, ...); returns what it printed.
 std::string RunDrive(const std::string& prefix, const std::string& arguments);
+#endif
 
 // Runs action once, when the main window's progress bar has moved for the k-th time from
 // now on: a change of the disk at an exact block of a running command.

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the Windows test programs (build-windows.sh) and runs them with CTest under Wine,
+# as a user that is not root: Wine lets root write and truncate read-only files, so only
+# a plain user sees Windows' own read-only rules. Runs the suite twice: in the default
+# code page (1252), and in a Chinese locale where the ANSI code page is 936.
+# Arguments go to ctest (for instance -R Record).
+set -euo pipefail
+
+KOLVI_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+WIN_BUILD_DIR="${WIN_BUILD_DIR:-$KOLVI_ROOT/build-win}"
+TEST_USER="${KOLVI_TEST_USER:-kolvitest}"
+export WIN_BUILD_DIR
+"$KOLVI_ROOT/scripts/build-windows.sh"
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+# The Chinese locale: Wine takes its ANSI code page from LANG.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.gbk'; then
+  $sudo localedef -i zh_CN -f GBK zh_CN.GBK
+fi
+
+run_as=()
+if [ "$(id -un)" != "$TEST_USER" ]; then
+  if ! id "$TEST_USER" >/dev/null 2>&1; then
+    $sudo useradd --create-home --shell /bin/bash "$TEST_USER"
+  fi
+  [ "$(id -u)" -eq 0 ] || [ "$(id -un)" = "$TEST_USER" ] || {
+    echo "run as root or as $TEST_USER" >&2; exit 1; }
+  run_as=($sudo runuser -u "$TEST_USER" --)
+fi
+test_home="$(getent passwd "$TEST_USER" | cut -d: -f6)"
+
+# The test user must read the build tree and write CTest's records in it.
+chmod -R a+rX "$WIN_BUILD_DIR"
+for d in "$WIN_BUILD_DIR" "$(dirname "$WIN_BUILD_DIR")"; do chmod a+x "$d" 2>/dev/null || true; done
+testing_dirs=$(find "$WIN_BUILD_DIR" -name CTestTestfile.cmake -printf '%h\n')
+for d in $testing_dirs; do chmod a+w "$d"; done
+mkdir -p "$WIN_BUILD_DIR/Testing" && chmod -R a+rwX "$WIN_BUILD_DIR/Testing"
+
+run_suite() {  # locale, prefix name, ctest arguments...
+  local lang="$1" prefix="$test_home/$2"
+  shift 2
+  echo "== Windows tests under Wine as $TEST_USER, LANG=$lang"
+  "${run_as[@]}" env -i HOME="$test_home" USER="$TEST_USER" PATH=/usr/bin:/bin \
+    LANG="$lang" LC_ALL="$lang" WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    bash -c '
+      set -e
+      if [ ! -d "$WINEPREFIX" ]; then
+        wineboot --init >/dev/null 2>&1
+        # Headless: windows and boxes work without a display only with the null driver.
+        wine reg add "HKCU\\Software\\Wine\\Drivers" /v Graphics /d null /f >/dev/null 2>&1
+        wineserver -w
+      fi
+      wineserver -p
+      trap "wineserver -k" EXIT
+      # Wine'"'"'s background programs start with the first program and keep its output open:
+      # started here, they hold /dev/null, and CTest sees each test end when it ends.
+      wine cmd /c exit >/dev/null 2>&1 </dev/null
+      cd "$1"; shift
+      ctest --output-on-failure -j2 "$@"
+    ' _ "$WIN_BUILD_DIR" "$@"
+}
+
+run_suite C.UTF-8 wine-1252 "$@"
+run_suite zh_CN.GBK wine-936 "$@"
