@@ -8,6 +8,7 @@
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -150,12 +151,21 @@ TEST_F(Win32Test, ASplitAndAMergeThroughTheControls) {
 
 TEST_F(Win32Test, TheOpenDialogTakesATypedPath) {
     WriteBytes(dir / "typed.bin", "x");
+    // Typed as a person types a Windows path: with backslashes, which the dialog requires.
+    std::string path = dir / "typed.bin";
+    std::replace(path.begin(), path.end(), '/', '\\');
     static std::wstring typed;
-    typed = Wide(dir / "typed.bin");
+    static int ticks;
+    typed = Wide(path);
+    ticks = 0;
     // Once the dialog is up, type the path into its name field and press Open.
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) {
         HWND dialog = ::FindWindowW(L"#32770", nullptr);
         if (!dialog) return;
+        if (++ticks > 25) {  // refused again and again: give up rather than hang
+            ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
         for (int field : {cmb13, edt1}) ::SetDlgItemTextW(dialog, field, typed.c_str());
         ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
@@ -163,5 +173,5 @@ TEST_F(Win32Test, TheOpenDialogTakesATypedPath) {
     const std::optional<std::string> chosen = system.OpenFile(texts::kAllFilesFilter, "");
     ::KillTimer(nullptr, timer);
     ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(*chosen, dir / "typed.bin");
+    EXPECT_EQ(*chosen, path);
 }
