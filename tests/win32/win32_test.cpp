@@ -175,3 +175,14 @@ TEST_F(Win32Test, TheOpenDialogTakesATypedPath) {
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, path);
 }
+
+TEST_F(Win32Test, TheChooserShowsModallyAndItsOkWritesTheSaveFolder) {
+    Type("Edit4", "before");
+    // Pressed once the chooser's own message loop runs.
+    ::PostMessageW(chooser->Control("Button1"), BM_CLICK, 0, 0);
+    Click("Button2");
+    EXPECT_FALSE(chooser->Visible());
+    EXPECT_EQ(Text("Edit4"), chooser->Logic().Directory());
+    EXPECT_TRUE(::IsWindowEnabled(form->Handle()));
+    EXPECT_GT(::SendMessageW(chooser->Control("DirectoryListBox1"), LB_GETCOUNT, 0, 0), 0);
+}
