@@ -52,6 +52,7 @@ run_suite() {  # locale, prefix name, ctest arguments...
         wine reg add "HKCU\\Software\\Wine\\Drivers" /v Graphics /d null /f >/dev/null 2>&1
         wineserver -w
       fi
+      wineserver -k 2>/dev/null || true  # one left by an interrupted run
       wineserver -p
       trap "wineserver -k" EXIT
       # Wine'"'"'s background programs start with the first program and keep its output open:

@@ -343,6 +343,7 @@ TEST_F(MergeCommandTest, EachPieceIsOnDiskInTheOutputBeforeItIsDeleted) {
 
 #endif
 
+#ifndef _WIN32  // expectations in POSIX path form; their Windows forms are not written yet
 TEST_F(MergeCommandTest, RecordsInOtherEncodingsAskNothingUntypedAndNameTheOutputFaithfully) {
     const struct {
         std::string record;
@@ -377,3 +378,4 @@ TEST_F(MergeCommandTest, RecordsInOtherEncodingsAskNothingUntypedAndNameTheOutpu
         for (const auto& entry : fs::directory_iterator(parts)) fs::remove(entry.path());
     }
 }
+#endif

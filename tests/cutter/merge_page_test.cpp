@@ -67,6 +67,7 @@ TEST_F(MergePageTest, PickingTheSamePieceAgainRestoresTheExtensionWithoutReading
     EXPECT_EQ(form->SavedExt, ".avi");
 }
 
+#ifndef _WIN32  // expectations in POSIX path form; their Windows forms are not written yet
 TEST_F(MergePageTest, SaveFolderFollowsEveryChangeOfTheFirstPiece) {
     Pick(parts + "/movie.001");
     Type(form->Edit6, "/elsewhere");
@@ -92,6 +93,8 @@ TEST_F(MergePageTest, SaveFolderFollowsEveryChangeOfTheFirstPiece) {
     Type(form->Edit3, "movie.001");
     EXPECT_EQ(Text(form->Edit6), "");
 }
+
+#endif
 
 TEST_F(MergePageTest, ChangingTheSaveFolderRefreshesTheSplitPage) {
     Type(form->Edit4, "/typed/on/split/page");

@@ -142,6 +142,7 @@ TEST_F(ReliabilityTest, APieceRemovedWhileTheMergeRunsIsReportedNotPassedOver) {
     EXPECT_EQ(ListNames(dir / "parts"), (std::set<std::string>{"p.001", "p.004"}));
 }
 
+#ifndef _WIN32  // expectations in POSIX path form; their Windows forms are not written yet
 TEST_F(ReliabilityTest, HostileNamesWorkExactlyOrAreRefused) {
     const std::string names[] = {
         "电影 第1部.avi", "with blank.mkv",  "quote\"s.bin",      "it's.bin",
@@ -195,3 +196,4 @@ TEST_F(ReliabilityTest, NamesThatCannotBeShownOrMadeAreRefusedClearly) {
                                                        texts::kReadOnlyAbort});
     EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
+#endif

@@ -11,6 +11,14 @@ using namespace kolvi;
 using namespace kolvi::test;
 
 TEST(Helpers, TargetPath) {
+#ifdef _WIN32
+    EXPECT_EQ(TargetPath("D:\\out", "C:\\data\\movie.001"), "D:\\out\\movie.001");
+    EXPECT_EQ(TargetPath("D:\\out\\", "C:\\data\\movie.001"), "D:\\out\\movie.001");
+    EXPECT_EQ(TargetPath("D:", "C:\\data\\movie.001"), "D:\\movie.001");
+    EXPECT_EQ(TargetPath("D:\\out", "movie.001"), "D:\\out\\movie.001");
+    EXPECT_EQ(TargetPath("", "C:\\data\\movie.001"), "movie.001");
+    return;  // the POSIX forms below join with '/'
+#endif
     EXPECT_EQ(TargetPath("/out", "/data/movie.001"), "/out/movie.001");
     EXPECT_EQ(TargetPath("/out/", "/data/movie.001"), "/out/movie.001");
     EXPECT_EQ(TargetPath("/out", "movie.001"), "/out/movie.001");

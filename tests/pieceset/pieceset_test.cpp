@@ -21,6 +21,14 @@ TEST(PieceSet, PieceExtensions) {
 }
 
 TEST(PieceSet, NamesForWritingReadingAndTheRecord) {
+#ifdef _WIN32
+    EXPECT_EQ(PiecePathForWriting("D:\\out", "C:\\data\\movie.avi", 1), "D:\\out\\movie.001");
+    EXPECT_EQ(PiecePathForWriting("D:\\out\\", "C:\\data\\backup.tar.gz", 10),
+              "D:\\out\\backup.tar.010");
+    EXPECT_EQ(PiecePathForWriting("D:\\out", "C:\\my.data\\README", 1), "D:\\out\\README.001");
+    EXPECT_EQ(PiecePathForWriting("D:\\out", "C:\\data\\.profile", 1), "D:\\out\\.001");
+    return;  // the POSIX forms below join with '/'
+#endif
     EXPECT_EQ(PiecePathForWriting("/out", "/data/movie.avi", 1), "/out/movie.001");
     EXPECT_EQ(PiecePathForWriting("/out/", "/data/movie.avi", 2), "/out/movie.002");
     EXPECT_EQ(PiecePathForWriting("/out", "/data/backup.tar.gz", 10), "/out/backup.tar.010");

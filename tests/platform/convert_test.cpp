@@ -60,12 +60,20 @@ TEST(Convert, TruncGoesTowardZeroAndRoundGoesHalfToEven) {
 }
 
 TEST(Errors, ShortDescriptionsAndTheFullStopRule) {
+#ifdef _WIN32  // the system's own numbers (GetLastError())
+    const std::pair<int, const char*> codes[] = {
+        {2, "File not found"},       {3, "Path not found"}, {5, "File access denied"},
+        {32, "File access denied"},  {112, "Disk full"},     {4, "Too many open files"},
+        {206, "File name too long"}, {1117, "I/O error 1117"}};
+    for (auto [code, text] : codes) EXPECT_EQ(EInOutError(code).what(), std::string(text)) << code;
+#else
     EXPECT_EQ(EInOutError(ENOENT).what(), std::string("File not found"));
     EXPECT_EQ(EInOutError(EACCES).what(), std::string("File access denied"));
     EXPECT_EQ(EInOutError(ENOSPC).what(), std::string("Disk full"));
     EXPECT_EQ(EInOutError(EFBIG).what(), std::string("Disk full"));
     EXPECT_EQ(EInOutError(EMFILE).what(), std::string("Too many open files"));
     EXPECT_EQ(EInOutError(EIO).what(), std::string("I/O error 5"));
+#endif
 
     EXPECT_EQ(ErrorBoxText("Disk full"), "Disk full.");
     EXPECT_EQ(ErrorBoxText("I/O error 5"), "I/O error 5.");
