@@ -7,6 +7,7 @@ set -euo pipefail
 cpack="$1" build="$2" version="$3"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate lintian readelf; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
@@ -39,9 +40,6 @@ drwxr-xr-x root/root ./usr/share/icons/hicolor/
 drwxr-xr-x root/root ./usr/share/icons/hicolor/32x32/
 drwxr-xr-x root/root ./usr/share/icons/hicolor/32x32/apps/
 -rw-r--r-- root/root ./usr/share/icons/hicolor/32x32/apps/kolvi.png
-drwxr-xr-x root/root ./usr/share/lintian/
-drwxr-xr-x root/root ./usr/share/lintian/overrides/
--rw-r--r-- root/root ./usr/share/lintian/overrides/kolvi
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/kolvi.1.gz
