@@ -69,7 +69,7 @@ void TForm1::BuildAboutPage() {
         {"Image14", 136, 233, 227, 22, "用途：将大文件切割成小文件", QColor(8, 129, 2)},
         {"Image15", 176, 217, 217, 18, "E-mail：kolvi@example.org", QColor(0, 0, 255)},
     };
-    const QFont font = pictures::SongFont(16);
+    const QFont font = pictures::AboutFont(16);
     for (const AboutLine& line : lines) {
         // The picture is drawn at its natural size in the top left corner of its box.
         QLabel* label =

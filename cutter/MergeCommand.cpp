@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "cutter/TForm1.h"
@@ -22,13 +23,46 @@ bool HasForbiddenByte(const std::string& ext) {
     return ext.find_first_of("\"*/:<>?\\|") != std::string::npos;
 }
 
-// Whether the output would be created over a piece of the set: the merge would then read
-// its own output and lose that piece.
-bool OutputIsAPiece(const std::string& output, const std::string& firstPiece) {
+// The pieces as they are before the output exists: each one's file, size and time.
+std::vector<FileId> FixSet(const std::string& firstPiece) {
+    std::vector<FileId> set;
     for (int n = 1;; ++n) {
-        std::string piece = PiecePathForReading(firstPiece, n);
-        if (!FileExists(piece)) return false;
-        if (SameFile(piece, output)) return true;
+        const std::string piece = PiecePathForReading(firstPiece, n);
+        if (!FileExists(piece)) return set;
+        const std::optional<FileId> id = StatFile(piece);
+        if (!id) return set;  // gone between the two looks
+        set.push_back(*id);
+    }
+}
+
+// The output would be one of the set's files: a piece's name in the pieces' folder, whether
+// such a piece exists now or not (the merge must never read or delete its own output), or
+// any name of a counted piece's file.
+bool OutputIsAPiece(const std::string& output, const std::string& outputExt,
+                    const std::string& firstPiece, const std::vector<FileId>& set) {
+    if (IsPieceExt(outputExt)) {
+        const std::string outFolder = ExtractFilePath(output),
+                          pieceFolder = ExtractFilePath(firstPiece);
+        if (outFolder == pieceFolder ||
+            SameFile(outFolder.empty() ? "." : outFolder, pieceFolder.empty() ? "." : pieceFolder))
+            return true;
+    }
+    const std::optional<FileId> existing = StatFile(output);
+    return existing && std::any_of(set.begin(), set.end(), [&](const FileId& piece) {
+               return piece.SameFileAs(*existing);
+           });
+}
+
+// The piece at path is still the file that was counted, unchanged, and nobody is still
+// writing it: only then does the output provably hold all of it.
+bool StillAsCounted(const std::string& path, const FileId& counted) {
+    try {
+        File piece = File::OpenRead(path);
+        const bool same = piece.Id() == counted && !piece.OpenForWritingElsewhere();
+        piece.Close();
+        return same;
+    } catch (const EInOutError&) {
+        return false;
     }
 }
 
@@ -41,14 +75,14 @@ void TForm1::Button6Click() {
     if (firstPiece.empty() || Edit2->text().isEmpty() || folder.empty())
         return void(Warn(texts::kEmptyInputMerge));
     if (ExtractFileExt(firstPiece) != ".001") return void(Warn(texts::kChoose001));
-    if (Text(Edit2) != SavedExt && !SavedExt.empty() &&
+    if (!ShowsSavedExt() && Text(Edit2) != SavedExt && !SavedExt.empty() &&
         dialogs_.Message(MsgKind::Confirmation, MsgButtons::YesNo, texts::kExtDiffers) ==
             MsgAnswer::No)
-        Handlers::SetText(Edit2, SavedExt);
-    const std::string ext = Text(Edit2);
+        ShowSavedExt();
+    const std::string ext = ShowsSavedExt() ? SavedExtForName() : Text(Edit2);
     if (HasForbiddenByte(ext)) {
         Warn(texts::kIllegalExt);
-        Handlers::SetText(Edit2, SavedExt);
+        ShowSavedExt();
         return;
     }
     if (!FileExists(firstPiece)) return void(Warn(texts::kSourceMissing));
@@ -57,7 +91,10 @@ void TForm1::Button6Click() {
     MakeFolderChain(folder);
     const std::string output = TargetPath(folder, ChangeFileExt(firstPiece, outputExt));
 
-    if (output == firstPiece || OutputIsAPiece(output, firstPiece))
+    // The set is fixed before anything is created: what is joined, and perhaps deleted, is
+    // exactly what was there now.
+    const std::vector<FileId> set = FixSet(firstPiece);
+    if (output == firstPiece || OutputIsAPiece(output, outputExt, firstPiece, set))
         return void(Warn(texts::kSameAsSource));
     if (FileExists(output)) {
         if (dialogs_.Message(MsgKind::Confirmation, MsgButtons::YesNo, texts::kOutputExists) ==
@@ -65,45 +102,63 @@ void TForm1::Button6Click() {
             return void(Warn(texts::kCancelledFull));
         if (ConfirmReadOnly(dialogs_, output) == ReadOnlyAnswer::Kept) {
             Warn(texts::kCancelledAscii);
-            Handlers::SetText(Edit2, SavedExt);
+            ShowSavedExt();
             return;
         }
     }
     File out;
     try {
-        out = File::Create(output);
+        out = File::Create(output, set);
     } catch (const EInOutError&) {
         Warn(texts::kWriteFailed);
-        Handlers::SetText(Edit2, SavedExt);
+        ShowSavedExt();
         return;
     }
 
-    int endNumber = 1;
-    while (FileExists(PiecePathForReading(firstPiece, endNumber))) ++endNumber;
-
+    const std::int64_t endNumber = static_cast<std::int64_t>(set.size()) + 1;
     const bool deleting = CheckBox1->isChecked();
+    bool folderSynced = false;
     std::vector<char> buffer(kBlockSize);
-    for (int n = 1;; ++n) {
+    for (int n = 1; n < endNumber; ++n) {
         const std::string piecePath = PiecePathForReading(firstPiece, n);
-        if (!FileExists(piecePath)) break;
-        {
+        const FileId& counted = set[n - 1];
+        // A piece gone or replaced since it was counted: the set is no longer the one fixed.
+        const std::optional<FileId> named = StatFile(piecePath);
+        bool whole = false;
+        if (named && named->SameFileAs(counted)) {
             File piece = File::OpenRead(piecePath);
-            std::int64_t left = piece.Size();
-            SetProgressStep(*ProgressBar1, std::int64_t{endNumber} * left, kBlockSize);
-            while (left > 0) {
-                const auto block =
-                    static_cast<std::size_t>(std::min<std::int64_t>(left, kBlockSize));
-                const std::size_t copied = out.CopyFrom(piece, block, buffer.data());
-                if (copied == 0) break;  // it shrank meanwhile
-                left -= static_cast<std::int64_t>(copied);
-                ProgressBar1->StepIt();
+            if (piece.Id() == counted) {
+                std::int64_t left = counted.size;
+                SetProgressStep(*ProgressBar1, endNumber * left, kBlockSize);
+                while (left > 0) {
+                    const auto block =
+                        static_cast<std::size_t>(std::min<std::int64_t>(left, kBlockSize));
+                    const std::size_t copied = out.CopyFrom(piece, block, buffer.data());
+                    if (copied == 0) break;  // it shrank meanwhile
+                    left -= static_cast<std::int64_t>(copied);
+                    ProgressBar1->StepIt();
+                }
+                whole = left == 0 && piece.Id() == counted;
             }
             piece.Close();
         }
-        if (deleting) {
-            // The piece's bytes must be on disk before its only other copy goes.
+        if (whole && deleting) {
+            // The piece's bytes and the output's name must be on disk before its only
+            // other copy goes.
             out.Sync();
-            if (ConfirmReadOnly(dialogs_, piecePath) != ReadOnlyAnswer::Kept) DeleteFile(piecePath);
+            if (!folderSynced) SyncFolderChain(ExtractFilePath(output));
+            folderSynced = true;
+            if (ConfirmReadOnly(dialogs_, piecePath) != ReadOnlyAnswer::Kept) {
+                whole = StillAsCounted(piecePath, counted);
+                if (whole) DeleteFile(piecePath);
+            }
+        }
+        if (!whole) {
+            // The output does not hold this piece as it is: keep it and everything after it.
+            out.Close();
+            Warn(texts::kFile + ("\"" + ExtractFileName(piecePath) + "\"") +
+                 texts::kChangedDuringMerge);
+            return;
         }
     }
     out.Close();

@@ -33,6 +33,23 @@ QFont SansFont(int pixelSize) {
     return font;
 }
 
+QFont ButtonFont(int pixelSize) {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans Narrow"),
+                      QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QFont AboutFont(int pixelSize) {
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("AR PL UMing CN"),
+                      QStringLiteral("AR PL UMing TW"), QStringLiteral("SimSun"),
+                      QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
 namespace {
 
 void DrawBullet(QPainter& p, QRectF box) {
@@ -108,16 +125,19 @@ QPixmap Banner() {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(250, 220, 30));
     p.drawRect(QRectF(4, 6, 5, 110));  // yellow bar
+    // The shapes keep to the margins beside and below the column of characters.
     p.setBrush(QColor(180, 230, 40));
-    p.drawEllipse(QRectF(40, 150, 26, 26));  // yellow-green disc
+    p.drawEllipse(QRectF(49, 146, 22, 22));  // yellow-green disc
     p.setBrush(QColor(250, 120, 190));
-    p.drawPie(QRectF(30, 200, 44, 44), 90 * 16, 70 * 16);  // pink wedge
+    p.drawPie(QRectF(28, 228, 44, 44), 90 * 16, 70 * 16);  // pink wedge, below the last one
     p.setBrush(QColor(255, 150, 20));
     p.drawRect(QRectF(62, 40, 5, 70));  // orange bar
     const QColor dots[] = {QColor(255, 255, 255), QColor(255, 240, 90), QColor(255, 160, 200)};
+    const QPointF dotPlaces[] = {{56, 124}, {66, 184}, {54, 200}, {64, 218}, {8, 134},
+                                 {10, 176}, {7, 214},  {14, 240}, {22, 256}};
     for (int i = 0; i < 9; ++i) {
         p.setBrush(dots[i % 3]);
-        p.drawEllipse(QPointF(14 + (i * 23) % 50, 125 + (i * 37) % 130), 1.8, 1.8);
+        p.drawEllipse(dotPlaces[i], 1.8, 1.8);
     }
 
     QFont letters = UiFont(17, true);

@@ -19,6 +19,12 @@ QFont UiFont(int pixelSize, bool bold = false);
 // A Song (Ming) style face for the help and about texts.
 QFont SongFont(int pixelSize);
 QFont SansFont(int pixelSize);
+// Button captions: a narrow Latin face beside the Chinese one, so captions keep their
+// size on the narrow buttons.
+QFont ButtonFont(int pixelSize);
+// The about page: a Song face for the Chinese, monospaced Latin letters in which l, 1
+// and I differ.
+QFont AboutFont(int pixelSize);
 
 // One run of text in one colour.
 struct Run {

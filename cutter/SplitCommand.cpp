@@ -1,6 +1,8 @@
 // The split command: cuts the source into numbered pieces in the save folder.
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "cutter/TForm1.h"
@@ -48,9 +50,11 @@ void TForm1::Button3Click() {
     if (shownCount > 999) return void(Warn(texts::kAtMost999));
 
     // The figures on the page may be stale: the source may have changed since they were
-    // shown, or the count may belong to an earlier source. Check the file itself.
+    // shown, or the count may belong to an earlier source. Measure the file itself, once:
+    // the run cuts exactly these bytes, whatever happens to the file meanwhile.
     File source = File::OpenRead(sourcePath);
-    const std::int64_t size = source.Size();
+    const FileId measured = source.Id();
+    const std::int64_t size = measured.size;
     if (size == 0) return void(Warn(texts::kZeroByteFile));
     const std::int64_t count = (size + PieceSize - 1) / PieceSize;
     if (count > 999) return void(Warn(texts::kAtMost999));
@@ -60,9 +64,11 @@ void TForm1::Button3Click() {
         return;
 
     std::vector<char> buffer(kBlockSize);
+    std::vector<FileId> written{measured};  // never written over while the run lasts
     const std::int32_t full = PieceSize / kBlockSize, rest = PieceSize % kBlockSize;
+    std::int64_t left = size;
     std::string piecePath;
-    for (int number = 1; !source.Eof(); ++number) {
+    for (int number = 1; number <= count; ++number) {
         piecePath = PiecePathForWriting(folder, sourcePath, number);
         if (FileExists(piecePath) &&
             Warn(texts::kFile + Quoted(piecePath) + texts::kExistsOverwrite, MsgButtons::YesNo) ==
@@ -74,22 +80,40 @@ void TForm1::Button3Click() {
         MakeFolderChain(folder);
         File piece;
         try {
-            piece = File::Create(piecePath);
+            piece = File::Create(piecePath, written);
         } catch (const EInOutError&) {
             Warn(Quoted(piecePath) + texts::kReadOnlyAbort);
             if (number > 1) ProgressBar1->SetPosition(ProgressBar1->Max());
             return;
         }
-        SetProgressStep(*ProgressBar1, source.Size(), kBlockSize);
+        written.push_back(piece.Id());
+        SetProgressStep(*ProgressBar1, size, kBlockSize);
+        const std::int64_t pieceBytes = std::min<std::int64_t>(PieceSize, left);
+        std::int64_t pieceLeft = pieceBytes;
+        // Takes up to limit of this piece's bytes; a source that yields fewer than it
+        // measured ends the run before it writes a piece or a record that would be wrong.
+        auto copy = [&](std::int64_t limit) {
+            const auto wanted = static_cast<std::size_t>(std::min(limit, pieceLeft));
+            if (wanted == 0) return;
+            const std::size_t got = piece.CopyFrom(source, wanted, buffer.data());
+            pieceLeft -= static_cast<std::int64_t>(got);
+            if (got == wanted) return;
+            piece.Close();
+            if (pieceLeft == pieceBytes) DeleteFile(piecePath);  // no empty piece
+            throw std::runtime_error(texts::kSourceShort);
+        };
         for (std::int32_t i = 0; i < full; ++i) {
-            piece.CopyFrom(source, kBlockSize, buffer.data());
+            copy(kBlockSize);
             ProgressBar1->StepIt();
         }
-        if (rest > 0) piece.CopyFrom(source, rest, buffer.data());
+        copy(rest);
         piece.Close();
+        left -= pieceBytes;
     }
+    const bool changed = source.Id() != measured;
     source.Close();
-    WriteRecord(RecordPath(piecePath), ExtractFileExt(sourcePath));
+    WriteRecord(RecordPath(piecePath), ExtractFileExt(sourcePath), written);
     ProgressBar1->SetPosition(ProgressBar1->Max());
+    if (changed) return void(Warn(texts::kSourceChanged));
     Inform(texts::kSplitDone);
 }

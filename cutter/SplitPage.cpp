@@ -1,6 +1,7 @@
 // The split page's live figures: source size, piece size and piece count.
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "SaveDialog/TForm2.h"
 #include "cutter/TForm1.h"
@@ -26,6 +27,13 @@ void SetCaption(QLabel* label, const std::string& text) {
     label->setText(QString::fromStdString(text));
     label->adjustSize();
     label->resize(label->width(), 20);
+}
+
+// The size's unit stands at its place in the layout, or after a figure too wide for the
+// room before it (four digits before the point).
+void PlaceUnit(QLabel* figure, QLabel* unit) {
+    constexpr int kUnitLeft = 288, kGap = 2;
+    unit->move(std::max(kUnitLeft, figure->x() + figure->width() + kGap), unit->y());
 }
 
 // value × 100, rounded half to even, with '.' before the last two digits.
@@ -61,6 +69,7 @@ void TForm1::Edit1Change() {
         SetCaption(Label3, "MB");
         SetCaption(Label2, TwoDecimals(size / 1048576.0));
     }
+    PlaceUnit(Label2, Label3);
 }
 
 void TForm1::Button7Click() {

@@ -41,13 +41,19 @@ int RunKolvi(int argc, char** argv) {
     }
 #endif
     kolvi::InitFileServices();
-    QApplication app(argc, argv);
+    // Qt takes options of its own from the command line (-reverse, -qwindowtitle, ...);
+    // the program reads none, so Qt sees only the program's name.
+    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : const_cast<char*>("kolvi"), nullptr};
+    int qtArgc = 1;
+    QApplication app(qtArgc, qtArgv);
+    // No display name: Qt would append it to every window title.
     QApplication::setApplicationName(QStringLiteral("kolvi"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(texts::kAppTitle));
     QApplication::setApplicationVersion(QStringLiteral("1.1.0.0"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kolvi"));
+    kolvi::InstallQtTranslation();
     // No help file: the help page is the program's only help.
 
-    kolvi::QtDialogs dialogs;
+    kolvi::QtDialogs dialogs(texts::kAppTitle);
     TForm1 form1(dialogs);
     Form1 = &form1;
     QApplication::setWindowIcon(form1.windowIcon());

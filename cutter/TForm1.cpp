@@ -10,6 +10,7 @@
 #include "cutter/Pictures.h"
 #include "cutter/Texts.h"
 #include "platform/qt/Handlers.h"
+#include "platform/qt/PathDrop.h"
 #include "platform/qt/ProgressBar.h"
 
 using kolvi::Handlers;
@@ -38,11 +39,14 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, int
     auto* b = Make<QPushButton>(parent, name, left, top, width, height);
     QString caption = QString::fromUtf8(text);
     b->setText(caption);
-    // Our Chinese face is wider than the one the buttons were sized for: shrink, never clip.
+    // The caption keeps its size; where our faces are still a little too wide for the
+    // button, its letters stand closer together, never clipped.
     caption.remove(u'&');
-    QFont font = pictures::UiFont(fontPixels);
-    while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(caption) > width - 6)
-        font.setPixelSize(font.pixelSize() - 1);
+    QFont font = pictures::ButtonFont(fontPixels);
+    const int room = width - 4;
+    for (qreal spacing = -0.25;
+         spacing >= -1.5 && QFontMetricsF(font).horizontalAdvance(caption) > room; spacing -= 0.25)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     b->setFont(font);
     b->setAutoDefault(false);
     return b;
@@ -50,6 +54,12 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, int
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top, int width) {
     return Make<QLineEdit>(parent, name, left, top, width, 24);
+}
+
+QLineEdit* MakePathEdit(QWidget* parent, const char* name, int left, int top, int width) {
+    QLineEdit* edit = MakeEdit(parent, name, left, top, width);
+    kolvi::AcceptDroppedPaths(edit);
+    return edit;
 }
 
 // A label sized to its text, 20 pixels high, in bold 16-pixel type.
@@ -130,10 +140,10 @@ void TForm1::BuildWindow() {
 void TForm1::BuildSplitPage() {
     QWidget* p = TabSheet1;
     Image2 = FieldLabel(p, "Image2", 6, texts::kChooseFile);
-    Edit1 = MakeEdit(p, "Edit1", 80, 4, 162);
+    Edit1 = MakePathEdit(p, "Edit1", 80, 4, 162);
     Button1 = MakeButton(p, "Button1", texts::kOpen, 254, 4, 59, 25, 15);
     Image3 = FieldLabel(p, "Image3", 54, texts::kSaveLocation);
-    Edit4 = MakeEdit(p, "Edit4", 80, 52, 162);
+    Edit4 = MakePathEdit(p, "Edit4", 80, 52, 162);
     Button2 = MakeButton(p, "Button2", texts::kChoose, 254, 52, 59, 25, 13);
     Image4 = FieldLabel(p, "Image4", 102, texts::kPieceSize);
     Edit5 = MakeEdit(p, "Edit5", 80, 100, 92);
@@ -153,10 +163,10 @@ void TForm1::BuildSplitPage() {
 void TForm1::BuildMergePage() {
     QWidget* p = TabSheet2;
     Image6 = FieldLabel(p, "Image6", 6, texts::kChooseFile);
-    Edit3 = MakeEdit(p, "Edit3", 80, 4, 162);
+    Edit3 = MakePathEdit(p, "Edit3", 80, 4, 162);
     Button4 = MakeButton(p, "Button4", texts::kOpen, 254, 4, 59, 25, 13);
     Image7 = FieldLabel(p, "Image7", 54, texts::kSaveLocation);
-    Edit6 = MakeEdit(p, "Edit6", 80, 52, 162);
+    Edit6 = MakePathEdit(p, "Edit6", 80, 52, 162);
     Button5 = MakeButton(p, "Button5", texts::kChoose, 254, 52, 59, 25, 13);
     Image8 = FieldLabel(p, "Image8", 102, texts::kExtension);
     Edit2 = MakeEdit(p, "Edit2", 80, 100, 92);

@@ -96,6 +96,13 @@ class TForm1 : public QWidget {
 
     // A field's text as the file layer takes it (UTF-8).
     static std::string Text(const QLineEdit* edit);
+    // The extension field shows SavedExt as text of this system, whatever the record's
+    // encoding; while it still shows that, it stands for SavedExt itself.
+    void ShowSavedExt();
+    bool ShowsSavedExt() const;
+    // SavedExt for the restored file's name: as this system's text where it can be read
+    // as text, its own bytes where it cannot.
+    std::string SavedExtForName() const;
     kolvi::MsgAnswer Warn(const std::string& text,
                           kolvi::MsgButtons buttons = kolvi::MsgButtons::Ok);
     void Inform(const std::string& text);

@@ -57,4 +57,9 @@ inline constexpr const char* kCancelledAscii = "操作取消!";
 inline constexpr const char* kWriteFailed = "文件写入失败!";
 inline constexpr const char* kMergeDone = "文件合并成功";
 
+// A run's files changing under it
+inline constexpr const char* kSourceChanged = "源文件在切割时被改动,已按开始时的大小切割!";
+inline constexpr const char* kSourceShort = "源文件可读数据少于文件大小,切割中止!";
+inline constexpr const char* kChangedDuringMerge = "在合并时被改动,合并中止!";  // after 文件"name"
+
 }  // namespace texts

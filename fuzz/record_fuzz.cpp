@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string line = kolvi::ReadRecord(Path());
     if (line.find_first_of("\r\n\x1a") != std::string::npos) std::abort();
+    if (line.size() > kolvi::kRecordReadLimit) std::abort();
     // The line is the start of the file with its CRs left out.
     std::string withoutCr;
     for (char c : bytes) {

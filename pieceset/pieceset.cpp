@@ -1,7 +1,5 @@
 #include "pieceset/pieceset.h"
 
-#include <vector>
-
 #include "pieceset/helpers.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -12,6 +10,14 @@ std::string PieceExt(int number) {
     std::string digits = std::to_string(number);
     if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
     return "." + digits;
+}
+
+bool IsPieceExt(const std::string& ext) {
+    if (ext.size() < 4 || ext[0] != '.') return false;
+    const std::string digits = ext.substr(1);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (digits.size() == 3) return digits != "000";
+    return digits[0] != '0';
 }
 
 std::string PiecePathForWriting(const std::string& saveFolder, const std::string& source,
@@ -27,8 +33,9 @@ std::string RecordPath(const std::string& piecePath) {
     return ChangeFileExt(piecePath, kRecordExt);
 }
 
-void WriteRecord(const std::string& recordPath, const std::string& sourceExt) {
-    File record = File::Create(recordPath);
+void WriteRecord(const std::string& recordPath, const std::string& sourceExt,
+                 const std::vector<FileId>& avoid) {
+    File record = File::Create(recordPath, avoid);
     std::string line = sourceExt + "\r\n";
     record.Write(line.data(), line.size());
     record.Close();
@@ -37,17 +44,16 @@ void WriteRecord(const std::string& recordPath, const std::string& sourceExt) {
 std::string ReadRecord(const std::string& recordPath) {
     if (!FileExists(recordPath)) return {};
     File record = File::OpenRead(recordPath);
+    // No usable extension is longer than a file name: a huge record is not read to its end.
+    std::string prefix(kRecordReadLimit, '\0');
+    prefix.resize(record.Read(prefix.data(), prefix.size()));
+    record.Close();
     std::string line;
-    std::vector<char> chunk(4096);
-    for (;;) {
-        std::size_t n = record.Read(chunk.data(), chunk.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            char c = chunk[i];
-            if (c == '\n' || c == '\x1a') return line;
-            if (c != '\r') line += c;  // a CR ends the line with its LF, alone it is left out
-        }
-        if (n < chunk.size()) return line;
+    for (char c : prefix) {
+        if (c == '\n' || c == '\x1a') break;
+        if (c != '\r') line += c;  // a CR ends the line with its LF, alone it is left out
     }
+    return line;
 }
 
 }  // namespace kolvi

@@ -1,5 +1,8 @@
 #include "platform/convert.h"
 
+#include <iconv.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -18,7 +21,79 @@ void CheckFits64(double value) {
         throw EConvertError("Invalid floating point operation");
 }
 
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p++;
+        if (c < 0x80) continue;
+        int more;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < more) return false;
+        for (int i = 0; i < more; ++i, ++p) {
+            if (*p < low || *p > high) return false;
+            low = 0x80;
+            high = 0xBF;
+        }
+    }
+    return true;
+}
+
+// Strict conversion through iconv: any byte that does not belong gives nothing.
+std::optional<std::string> Convert(const char* from, const std::string& bytes) {
+    iconv_t cd = ::iconv_open("UTF-8", from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out(bytes.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    const std::size_t done = ::iconv(cd, &in, &inLeft, &to, &toLeft);
+    ::iconv_close(cd);
+    if (done == static_cast<std::size_t>(-1) || inLeft != 0) return std::nullopt;
+    out.resize(out.size() - toLeft);
+    return out;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
 }  // namespace
+
+std::optional<std::string> ForeignTextToUtf8(const std::string& bytes) {
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+        std::string rest = bytes.substr(3);
+        if (IsUtf8(rest)) return rest;
+        return std::nullopt;
+    }
+    // A UTF-16 line read up to its LF keeps the LF's other byte: an odd last byte.
+    auto utf16 = [&](const char* encoding) {
+        std::string rest = bytes.substr(2);
+        if (rest.size() % 2 != 0) rest.pop_back();
+        auto text = Convert(encoding, rest);
+        while (text && !text->empty() && text->back() == '\0') text->pop_back();  // its CR's
+        return text;
+    };
+    if (StartsWith(bytes, "\xFF\xFE")) return utf16("UTF-16LE");
+    if (StartsWith(bytes, "\xFE\xFF")) return utf16("UTF-16BE");
+    if (IsUtf8(bytes)) return bytes;
+    return Convert("GB18030", bytes);
+}
 
 std::string IntToStr(std::int64_t value) { return std::to_string(value); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Locale-independent, strict text and number conversion.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kolvi {
@@ -23,5 +24,12 @@ std::int64_t Trunc(double value);
 
 // Rounding to the nearest integer, halves to the even one. Throws like Trunc.
 std::int64_t RoundHalfEven(double value);
+
+// Text read from a file that may come from another system, as this system's text (UTF-8):
+// a leading byte-order mark (UTF-8, UTF-16) gives the encoding and is dropped; without
+// one, UTF-8 stays as it is and anything else is read as code page 936 (through GB18030,
+// its superset), the encoding of piece sets made on Chinese Windows. Nothing when no
+// reading fits the bytes.
+std::optional<std::string> ForeignTextToUtf8(const std::string& bytes);
 
 }  // namespace kolvi

@@ -6,7 +6,9 @@
 // deleted here ("File access denied").
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kolvi {
 
@@ -32,13 +34,40 @@ bool DeleteFile(const std::string& path);
 // Both paths name one existing file (same device and inode), whatever their texts.
 bool SameFile(const std::string& a, const std::string& b);
 
+// What a file was when a run looked at it: which file (device and inode) and its state
+// (size and modification time), so that the run can tell later whether it is still the
+// same, unchanged file.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+
+    bool SameFileAs(const FileId& other) const {
+        return device == other.device && inode == other.inode;
+    }
+    bool operator==(const FileId&) const = default;
+};
+
+// The regular file at path, following links; nothing when there is none.
+std::optional<FileId> StatFile(const std::string& path);
+
+// Flushes a folder's entries to stable storage, then those of every folder above it, so
+// that a file created in it (and any folder created on the way) survives a power cut.
+// Throws EInOutError; a file system that cannot sync folders is passed over.
+void SyncFolderChain(const std::string& folder);
+
 // An open file, closed when the object goes away.
 class File {
   public:
-    // Opens an existing file for reading only. Throws EInOutError.
+    // Opens an existing regular file for reading only; anything else is refused by its
+    // type before it is opened. Throws EInOutError.
     static File OpenRead(const std::string& path);
-    // Creates a file, or empties an existing one, for writing. Throws EInOutError.
-    static File Create(const std::string& path);
+    // Creates a file, or empties an existing one, for writing. Nothing outside the name
+    // changes: a symbolic link or a name with other hard links is replaced by a new file
+    // rather than written through, and a file that is one of avoid (by device and inode)
+    // is refused. Throws EInOutError.
+    static File Create(const std::string& path, const std::vector<FileId>& avoid = {});
 
     File() = default;
     File(File&& other) noexcept;
@@ -57,6 +86,11 @@ class File {
     // at least size bytes. Throws EInOutError.
     std::size_t CopyFrom(File& source, std::size_t size, void* buffer);
     std::int64_t Size() const;
+    // The open file's identity and state now.
+    FileId Id() const;
+    // Another process has this file open for writing (it may still be adding to it).
+    // False where the system cannot tell.
+    bool OpenForWritingElsewhere() const;
     bool Eof() const;
     // Flushes written data to stable storage.
     void Sync();

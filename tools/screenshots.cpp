@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -18,11 +19,11 @@
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QString::fromUtf8(texts::kAppTitle));
+    kolvi::InstallQtTranslation();
     QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
 
-    kolvi::QtDialogs dialogs;
+    kolvi::QtDialogs dialogs(texts::kAppTitle);
     TForm1 form(dialogs);
     Form1 = &form;
     TForm2 chooser(dialogs, {"/"}, "/usr/share", &form);
@@ -30,12 +31,25 @@ int main(int argc, char** argv) {
     Form2 = &chooser;
     form.show();
 
-    // A sample source, so the split page shows its figures.
-    QTemporaryDir folder;
+    // A sample source where a person keeps one, so the pictures show a real-looking path;
+    // it and its folder go again afterwards. Nothing there is overwritten.
+    QDir videos(QDir::home().filePath(QStringLiteral("视频")));
+    const bool madeFolder = !videos.exists() && QDir().mkpath(videos.path());
+    QTemporaryDir spare;
+    QDir folder = videos;
+    if (QFileInfo::exists(videos.filePath(QStringLiteral("movie.avi"))) || !videos.exists())
+        folder = QDir(spare.path());
     const QString movie = folder.filePath(QStringLiteral("movie.avi"));
     QFile sample(movie);
     if (!sample.open(QIODevice::WriteOnly) || !sample.resize(3500000)) return 1;
     sample.close();
+    struct CleanUp {
+        QString file, folder;
+        ~CleanUp() {
+            QFile::remove(file);
+            if (!folder.isEmpty()) QDir().rmdir(folder);
+        }
+    } cleanUp{movie, madeFolder ? videos.path() : QString()};
 
     const char* names[] = {"split", "merge", "help", "about"};
     for (int page = 0; page < 4; ++page) {

@@ -280,22 +280,6 @@ TEST_F(MergeCommandTest, NeverDeletesItsOwnOutputAsTheRecord) {
     EXPECT_EQ(ListNames(parts), std::set<std::string>{"movie.nf"});
 }
 
-namespace {
-
-// Runs the merge command in a child process; returns what it printed.
-std::string RunDrive(const std::string& prefix, const std::string& arguments) {
-    std::string command = prefix + " '" KOLVI_DRIVE "' " + arguments + " 2>/dev/null";
-    std::string output;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-        ::pclose(pipe);
-    }
-    return output;
-}
-
-}  // namespace
-
 TEST_F(MergeCommandTest, ADiskFullMidwayLeavesEveryPieceNotFullyAppended) {
     const std::string content = RandomBytes(5 * 400000);
     const std::string first = Pieces(content, 400000);
@@ -317,26 +301,68 @@ TEST_F(MergeCommandTest, EachPieceIsOnDiskInTheOutputBeforeItIsDeleted) {
     if (Shell("command -v strace >/dev/null") != 0) GTEST_SKIP() << "strace is not installed";
     const std::string first = Pieces(RandomBytes(30000), 10000);
     const std::string log = dir / "trace.log";
-    // LeakSanitizer, in a sanitizer build, cannot run under ptrace.
+    // LeakSanitizer, in a sanitizer build, cannot run under ptrace. -y names each fd's file.
     std::string printed = RunDrive(
-        "ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=fsync,fdatasync,unlink,unlinkat -o '" +
+        "ASAN_OPTIONS=detect_leaks=0 strace -y -f -e trace=fsync,fdatasync,unlink,unlinkat -o '" +
             log + "'",
-        "merge '" + first + "' .avi '" + dir.Path() + "/out' delete");
+        "merge '" + first + "' .avi '" + dir.Path() + "/out/new' delete");
     ASSERT_EQ(printed, std::string("box: ") + texts::kMergeDone + "\n");
     std::ifstream trace(log);
     std::string line;
     bool synced = false;
+    // The output's name lives in out/new, which the run created in out: both entries must
+    // be on disk before the first piece goes.
+    std::set<std::string> foldersSynced;
     int deleted = 0;
     while (std::getline(trace, line)) {
         if (line.find("fsync(") != std::string::npos ||
-            line.find("fdatasync(") != std::string::npos)
-            synced = true;
+            line.find("fdatasync(") != std::string::npos) {
+            if (line.find("/out/new/movie.avi>") != std::string::npos) synced = true;
+            for (const char* folder : {"/out/new>", "/out>"})
+                if (line.find(folder) != std::string::npos) foldersSynced.insert(folder);
+        }
         if (line.find("unlink") != std::string::npos &&
             line.find("/parts/movie.00") != std::string::npos) {
             EXPECT_TRUE(synced) << "deleted before the output was synced: " << line;
+            EXPECT_EQ(foldersSynced.size(), 2u) << "deleted before the output's folders: " << line;
             synced = false;
             ++deleted;
         }
     }
     EXPECT_EQ(deleted, 3);
+}
+
+TEST_F(MergeCommandTest, RecordsInOtherEncodingsAskNothingUntypedAndNameTheOutputFaithfully) {
+    const struct {
+        std::string record;
+        const char* shown;
+        std::string output;  // its name in the pieces' folder
+    } cases[] = {
+        {".\xCA\xD3\xC6\xB5\r\n", ".视频", "movie.视频"},  // code page 936, from Windows
+        {"\xEF\xBB\xBF.avi\r\n", ".avi", "movie.avi"},     // with a byte-order mark
+        {std::string("\xFF\xFE.\0m\0k\0v\0\r\0\n\0", 14), ".mkv", "movie.mkv"},
+        {"\x80\xFF\r\n", "\uFFFD\uFFFD", "movie.\x80\xFF"},  // no reading fits: its bytes
+    };
+    const std::string content = RandomBytes(10000);
+    for (const auto& c : cases) {
+        const std::string first = Pieces(content, 4096, nullptr);
+        WriteBytes(parts + "/movie.nf", c.record);
+        Type(form->Edit3, "");  // the same piece again would not read the record anew
+        dialogs.Choose(first);
+        Click(form->Button4);
+        EXPECT_EQ(Text(form->Edit2), c.shown);
+        Click(form->Button6);
+        EXPECT_EQ(dialogs.Take(), Boxes({texts::kMergeDone})) << c.shown;
+        EXPECT_EQ(ReadBytes(parts + "/" + c.output), content) << c.shown;
+        fs::remove(parts + "/" + c.output);
+
+        // A typed extension is still compared with the record's, and No shows it again.
+        Type(form->Edit2, ".bin");
+        dialogs.Answer(MsgAnswer::No);
+        Click(form->Button6);
+        EXPECT_EQ(dialogs.Take(), Boxes({texts::kExtDiffers, texts::kMergeDone})) << c.shown;
+        EXPECT_EQ(Text(form->Edit2), c.shown);
+        EXPECT_EQ(ReadBytes(parts + "/" + c.output), content) << c.shown;
+        for (const auto& entry : fs::directory_iterator(parts)) fs::remove(entry.path());
+    }
 }

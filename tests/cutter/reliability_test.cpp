@@ -113,7 +113,7 @@ TEST_F(ReliabilityTest, SourceGoneOrReplacedBetweenChoosingAndSplitting) {
     EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
-TEST_F(ReliabilityTest, APieceRemovedWhileTheMergeRunsEndsTheSetThere) {
+TEST_F(ReliabilityTest, APieceRemovedWhileTheMergeRunsIsReportedNotPassedOver) {
     fs::create_directory(dir / "parts");
     for (int n = 1; n <= 4; ++n)
         WriteBytes(dir / ("parts/p.00" + std::to_string(n)), std::string(10, '0' + n));
@@ -127,7 +127,9 @@ TEST_F(ReliabilityTest, APieceRemovedWhileTheMergeRunsEndsTheSetThere) {
     dialogs.onQuestion = [&](const std::string&) { fs::remove(dir / "parts/p.003"); };
     dialogs.Answer(MsgAnswer::No);
     Click(form->Button6);
-    EXPECT_EQ(dialogs.Take().back(), texts::kMergeDone);
+    // The set was fixed with four pieces: the output lacks one, which the user must hear.
+    EXPECT_EQ(dialogs.Take().back(),
+              std::string(texts::kFile) + "\"p.003\"" + texts::kChangedDuringMerge);
     EXPECT_EQ(ReadBytes(dir / "out/p.txt"), std::string(10, '1') + std::string(10, '2'));
     EXPECT_EQ(ListNames(dir / "parts"), (std::set<std::string>{"p.001", "p.004"}));
 }

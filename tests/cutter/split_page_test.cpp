@@ -1,4 +1,5 @@
 // The split page's figures: size display, unit cycle, piece size and count.
+#include <QFontMetrics>
 #include <filesystem>
 
 #include "cutter/Texts.h"
@@ -42,6 +43,17 @@ TEST_F(SplitPageTest, SizeDisplay) {
         Type(form->Edit1, Sized(dir, "f" + std::to_string(c.size), c.size));
         EXPECT_EQ(Text(form->Label2), c.number) << c.size;
         EXPECT_EQ(Text(form->Label3), c.unit) << c.size;
+        // The unit stands at its place, or after a figure too wide for the room before it,
+        // and still on the page.
+        const QLabel* figure = form->Label2;
+        const int figureRight =
+            figure->x() + QFontMetrics(figure->font()).horizontalAdvance(figure->text());
+        EXPECT_GT(form->Label3->x(), figureRight) << c.size;
+        if (std::string(c.number).size() <= 4) {
+            EXPECT_EQ(form->Label3->x(), 288) << c.size;
+        }
+        EXPECT_LE(form->Label3->x() + form->Label3->width(), form->PageControl1->width() - 4)
+            << c.size;
     }
     EXPECT_TRUE(dialogs.shown.empty());
 }

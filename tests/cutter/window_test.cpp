@@ -3,10 +3,18 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 
 #include "cutter/Texts.h"
@@ -15,6 +23,7 @@
 
 using namespace kolvi;
 using namespace kolvi::test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -67,6 +76,16 @@ TEST_F(WindowTest, StartState) {
     EXPECT_EQ(form->Button3->text(), QString::fromUtf8("切  割(&C)"));
     EXPECT_EQ(form->Button6->text(), QString::fromUtf8("合  并(&A)"));
     EXPECT_EQ(form->Button3->geometry(), QRect(129, 187, 75, 25));
+    // Captions keep their sizes and fit their buttons.
+    const std::pair<QPushButton*, int> buttonFaces[] = {
+        {form->Button1, 15}, {form->Button2, 13}, {form->Button7, 13}, {form->Button3, 15},
+        {form->Button4, 13}, {form->Button5, 13}, {form->Button6, 15}};
+    for (auto [button, pixels] : buttonFaces) {
+        EXPECT_EQ(button->font().pixelSize(), pixels) << button->objectName().toStdString();
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text().remove(u'&')),
+                  button->width() - 2)
+            << button->objectName().toStdString();
+    }
     EXPECT_EQ(form->Edit5->geometry(), QRect(80, 100, 92, 24));
 }
 
@@ -105,21 +124,43 @@ TEST_F(WindowTest, BothOpenButtonsShareOneDialog) {
 
 namespace {
 
+// Acts once on the first modal window of type W that is up, as a user would, while the
+// modal loop that shows it runs.
+template <typename W>
+class OnModal {
+  public:
+    explicit OnModal(std::function<void(W*)> act) : act_(std::move(act)) {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
+            if (!window || !window->isVisible()) return;
+            poll_.stop();
+            window->activateWindow();
+            (void)QTest::qWaitForWindowActive(window, 1000);
+            act_(window);
+        });
+        poll_.start();
+    }
+
+  private:
+    std::function<void(W*)> act_;
+    QTimer poll_;
+};
+
 // Shows a real box and acts on it as a user would once it is up.
-MsgAnswer Drive(MsgButtons buttons, const std::function<void(QMessageBox*)>& act) {
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        poll.stop();
-        box->activateWindow();
-        (void)QTest::qWaitForWindowActive(box, 1000);
-        act(box);
-    });
-    poll.start();
-    QtDialogs dialogs;
-    return dialogs.Message(MsgKind::Warning, buttons, "text");
+MsgAnswer Drive(MsgButtons buttons, const std::function<void(QMessageBox*)>& act,
+                const std::string& text = "text") {
+    OnModal<QMessageBox> acting(act);
+    QtDialogs dialogs(texts::kAppTitle);
+    return dialogs.Message(MsgKind::Warning, buttons, text);
+}
+
+// The rectangle that holds all of a box's buttons, in the box's coordinates.
+QRect ButtonRow(QMessageBox* box) {
+    QRect row;
+    for (QAbstractButton* button : box->buttons())
+        row |= QRect(button->mapTo(box, QPoint(0, 0)), button->size());
+    return row;
 }
 
 }  // namespace
@@ -227,4 +268,109 @@ TEST_F(WindowTest, AccessKeysActOnlyOnThePageShown) {
     form->PageControl1->setCurrentIndex(0);
     altKey(Qt::Key_C);
     EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kEmptyInput});
+}
+
+TEST(MessageBoxes, LongTextBreaksAtHalfTheScreenAlsoInsideNamesAndButtonsSitCentred) {
+    const std::string name = "/home/user/" + std::string(200, 'n') + ".001";
+    const std::string words =
+        "a sentence of many short words that is far too long for one line of a box";
+    const struct {
+        MsgButtons buttons;
+        std::string text;
+    } cases[] = {{MsgButtons::YesNo, texts::kFile + name + texts::kExistsOverwrite},
+                 {MsgButtons::Ok, words + " " + words},
+                 {MsgButtons::Ok, "short"}};
+    for (const auto& c : cases) {
+        Drive(
+            c.buttons,
+            [&](QMessageBox* box) {
+                const QString shown = box->text();
+                EXPECT_LE(box->frameGeometry().width(), box->screen()->geometry().width() / 2)
+                    << c.text;
+                // Every character is there, every line whole.
+                EXPECT_EQ(QString(shown).remove(u'\n').remove(u' '),
+                          QString::fromStdString(c.text).remove(u' '));
+                auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                ASSERT_NE(label, nullptr);
+                const QFontMetrics metrics(label->font());
+                for (const QString& line : shown.split(u'\n'))
+                    EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width())
+                        << line.toStdString();
+                EXPECT_GE(label->height(), label->sizeHint().height());
+                // One row of buttons, centred below the text, Yes before No.
+                const QRect row = ButtonRow(box);
+                EXPECT_GE(row.top(), label->geometry().bottom());
+                EXPECT_NEAR(row.left(), box->width() - 1 - row.right(), 2) << c.text;
+                const QList<QAbstractButton*> buttons = box->buttons();
+                if (buttons.size() == 2) {
+                    EXPECT_LT(buttons[0]->x(), buttons[1]->x());
+                }
+                box->close();
+            },
+            c.text);
+    }
+}
+
+TEST(OpenFileDialog, ShowsEachFilterOnceInChineseAndOffersTheLastPathOnlyWhereListed) {
+    TempDir dir;
+    WriteBytes(dir / "movie.avi", "x");
+    WriteBytes(dir / "movie.001", "x");
+    const struct {
+        const char* filter;
+        const char* description;
+        std::string last;
+        const char* offered;
+    } cases[] = {{texts::kAllFilesFilter, "所有文件(*.*)", dir / "movie.avi", "movie.avi"},
+                 {texts::kFirstPieceFilter, "001文件(*.001)", dir / "movie.avi", ""},
+                 {texts::kFirstPieceFilter, "001文件(*.001)", dir / "movie.001", "movie.001"}};
+    for (const auto& c : cases) {
+        OnModal<QFileDialog> check([&](QFileDialog* dialog) {
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            ASSERT_EQ(types->count(), 1);
+            EXPECT_EQ(types->itemText(0), QString::fromUtf8(c.description));
+            EXPECT_EQ(dialog->directory().absolutePath().toStdString(), dir.Path());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), QString::fromUtf8(c.offered)) << c.last;
+            // Qt's own words in the program's language.
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+            ASSERT_NE(label, nullptr) << "Qt's translation installed? (qt6-translations-l10n)";
+            EXPECT_EQ(label->text().toStdString(), "文件类型：");
+            dialog->reject();
+        });
+        EXPECT_EQ(QtDialogs(texts::kAppTitle).OpenFile(c.filter, c.last), std::nullopt);
+    }
+    // The dialog's folder watcher goes with deferred deletes: let it go before other tests
+    // count descriptors.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // "*.*" means every file here, also one without a dot.
+    EXPECT_TRUE(QDir::match(QtDialogs::Patterns(texts::kAllFilesFilter), QStringLiteral("README")));
+    EXPECT_FALSE(
+        QDir::match(QtDialogs::Patterns(texts::kFirstPieceFilter), QStringLiteral("movie.avi")));
+}
+
+TEST_F(WindowTest, ALocalFileDroppedOnAPathFieldIsTypedAsItsPath) {
+    WriteBytes(dir / "movie.avi", std::string(1500, 'x'));
+    fs::create_directory(dir / "out");
+    auto drop = [](QLineEdit* edit, const QUrl& url) {
+        QMimeData data;
+        data.setUrls({url});
+        data.setText(url.toString());
+        const QPoint at = edit->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &dropped);
+        return enter.isAccepted() && dropped.isAccepted();
+    };
+    // The field's change handler runs: the size shows, the save folder follows.
+    EXPECT_TRUE(drop(form->Edit1, QUrl::fromLocalFile(QString::fromStdString(dir / "movie.avi"))));
+    EXPECT_EQ(Text(form->Edit1), dir / "movie.avi");
+    EXPECT_EQ(Text(form->Label2), "1.46");
+    EXPECT_EQ(Text(form->Edit4), dir.Path() + "/");
+
+    EXPECT_TRUE(drop(form->Edit6, QUrl::fromLocalFile(QString::fromStdString(dir / "out"))));
+    EXPECT_EQ(Text(form->Edit6), dir / "out");
+    EXPECT_TRUE(dialogs.shown.empty());
 }

@@ -15,10 +15,21 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+# cpack's install step writes the build folder's install manifest, which lists what a
+# `cmake --install` put on the machine and is how it is removed again: keep it.
+manifest="$build/install_manifest.txt"
+[ -f "$manifest" ] && cp -p "$manifest" "$work/manifest"
+keep_manifest() {
+  if [ -f "$work/manifest" ]; then cp -p "$work/manifest" "$manifest"; else rm -f "$manifest"; fi
+  rm -f "$build/install_manifest_deb.txt"
+}
+
 # Package into a folder of our own so a package already in the build folder is not mistaken
 # for this one.
-"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; fail "cpack could not build the package"; }
+packed=0
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || packed=$?
+keep_manifest
+[ "$packed" -eq 0 ] || { cat "$work/cpack.log"; fail "cpack could not build the package"; }
 deb="$work/out/kolvi_${version}_amd64.deb"
 [ -f "$deb" ] || { ls "$work/out"; fail "no kolvi_${version}_amd64.deb"; }
 
@@ -57,8 +68,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends="$(field Depends)"
 echo "Depends: $depends"
 names=" $(echo "$depends" | tr ',' '\n' | sed 's/(.*)//; s/ //g' | tr '\n' ' ') "
-for need in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 \
-            fonts-wqy-microhei fonts-arphic-uming; do
+for need in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-translations-l10n \
+            fonts-wqy-microhei fonts-arphic-uming fonts-dejavu-core fonts-liberation; do
   [[ "$names" == *" $need "* ]] || fail "Depends lacks $need"
 done
 [[ "$depends" == *"libqt6widgets6 (>= 6"* ]] || fail "no minimum version for Qt from shlibdeps"

@@ -1,6 +1,7 @@
 #include "pieceset/pieceset.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/errors.h"
 #include "tests/support/TempDir.h"
@@ -12,7 +13,12 @@ TEST(PieceSet, PieceExtensions) {
     const std::pair<int, const char*> cases[] = {{1, ".001"},     {9, ".009"},    {10, ".010"},
                                                  {99, ".099"},    {100, ".100"},  {999, ".999"},
                                                  {1000, ".1000"}, {1001, ".1001"}};
-    for (auto [n, ext] : cases) EXPECT_EQ(PieceExt(n), ext) << n;
+    for (auto [n, ext] : cases) {
+        EXPECT_EQ(PieceExt(n), ext) << n;
+        EXPECT_TRUE(IsPieceExt(ext)) << ext;
+    }
+    for (const char* other : {".000", ".01", ".0001", ".0999", ".nf", ".00a", "001", ".", ""})
+        EXPECT_FALSE(IsPieceExt(other)) << other;
 }
 
 TEST(PieceSet, NamesForWritingReadingAndTheRecord) {
@@ -59,12 +65,19 @@ TEST(PieceSet, ReadingTheRecordTakesTheFirstLineOnly) {
         {".a\rvi\r\n", ".avi"},  // a lone CR is left out
         {".avi\x1a.mkv", ".avi"},
         {".avi\r", ".avi"},
-        {std::string(5000, 'x') + "\n", ""},
     };
     for (const auto& [content, expected] : cases) {
         WriteBytes(dir / "r.nf", content);
-        std::string want = content.size() == 5001 ? std::string(5000, 'x') : expected;
-        EXPECT_EQ(ReadRecord(dir / "r.nf"), want) << content.substr(0, 20);
+        EXPECT_EQ(ReadRecord(dir / "r.nf"), expected) << content.substr(0, 20);
     }
     EXPECT_EQ(ReadRecord(dir / "missing.nf"), "");
+
+    // No extension is longer than a file name: a long or huge record is read only so far.
+    WriteBytes(dir / "r.nf", std::string(5000, 'x') + "\n");
+    EXPECT_EQ(ReadRecord(dir / "r.nf"), std::string(kRecordReadLimit, 'x'));
+    WriteBytes(dir / "huge.nf", ".avi");
+    ASSERT_EQ(::truncate((dir / "huge.nf").c_str(), std::int64_t{1} << 30), 0);  // sparse
+    const std::string huge = ReadRecord(dir / "huge.nf");
+    EXPECT_EQ(huge.size(), kRecordReadLimit);
+    EXPECT_EQ(huge.substr(0, 5), std::string(".avi\0", 5));
 }

@@ -75,3 +75,22 @@ TEST(Errors, ShortDescriptionsAndTheFullStopRule) {
     EXPECT_EQ(ErrorBoxText("中止"), "中止.");
     EXPECT_EQ(ErrorBoxText(""), "");
 }
+
+TEST(Convert, ForeignTextAsThisSystemsText) {
+    const struct {
+        std::string bytes;
+        std::optional<std::string> text;
+    } cases[] = {
+        {".avi", ".avi"},
+        {".视频", ".视频"},              // UTF-8 stays
+        {".\xCA\xD3\xC6\xB5", ".视频"},  // code page 936
+        {"\xEF\xBB\xBF.avi", ".avi"},    // UTF-8 with its mark
+        {"\xEF\xBB\xBF", ""},
+        {std::string("\xFF\xFE.\0a\0v\0i\0\0", 11), ".avi"},  // UTF-16 up to its LF
+        {std::string("\xFE\xFF\0.\0a\0v\0i\0", 11), ".avi"},
+        {"\xEF\xBB\xBF\xCA\xD3", std::nullopt},  // a mark that lies
+        {"\x80\xFF", std::nullopt},              // no reading fits
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ForeignTextToUtf8(c.bytes), c.text) << c.bytes;
+}

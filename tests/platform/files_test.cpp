@@ -117,6 +117,63 @@ TEST(Files, SameFileComparesFilesNotTexts) {
     EXPECT_FALSE(SameFile(dir / "a", dir / "missing"));
 }
 
+TEST(Files, CreateNeverWritesThroughAnotherName) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    WriteBytes(dir / "target", "target");
+    WriteBytes(dir / "linked", "linked");
+    fs::create_symlink(dir / "target", dir / "soft");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    fs::create_hard_link(dir / "linked", dir / "hard");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+    // Links are replaced by new files; their targets and other names keep their bytes.
+    for (const char* name : {"soft", "dangling", "hard"}) {
+        File file = File::Create(dir / name);
+        file.Write("new", 3);
+        file.Close();
+        EXPECT_FALSE(fs::is_symlink(dir / name)) << name;
+        EXPECT_EQ(ReadBytes(dir / name), "new") << name;
+    }
+    EXPECT_EQ(ReadBytes(dir / "target"), "target");
+    EXPECT_EQ(ReadBytes(dir / "linked"), "linked");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    // A file the run must not write, and anything that is no regular file, are refused.
+    const FileId linked = *StatFile(dir / "linked");
+    EXPECT_EQ(ErrorOf([&] { File::Create(dir / "linked", {linked}); }), "File access denied");
+    EXPECT_EQ(ReadBytes(dir / "linked"), "linked");
+    EXPECT_EQ(ErrorOf([&] { File::Create(dir / "fifo"); }), "File access denied");
+    EXPECT_EQ(ErrorOf([&] { File::OpenRead(dir / "fifo"); }), "File access denied");
+    // Attributes are never read or changed through a link.
+    MakeReadOnly(dir / "target");
+    EXPECT_EQ(FileGetAttr(dir / "soft2"), -1);
+    fs::create_symlink(dir / "target", dir / "soft2");
+    EXPECT_EQ(FileGetAttr(dir / "soft2") & faReadOnly, 0);
+    EXPECT_FALSE(FileSetAttr(dir / "soft2", 0));
+    EXPECT_TRUE(IsReadOnly(dir / "target"));
+}
+
+TEST(Files, OpenFilesTellTheirIdentityAndWriters) {
+    TempDir dir;
+    WriteBytes(dir / "f", "12345");
+    File file = File::OpenRead(dir / "f");
+    const FileId id = file.Id();
+    EXPECT_EQ(id, *StatFile(dir / "f"));
+    EXPECT_EQ(id.size, 5);
+    EXPECT_FALSE(StatFile(dir.Path()));
+    EXPECT_FALSE(StatFile(dir / "missing"));
+    EXPECT_FALSE(file.OpenForWritingElsewhere());
+    {
+        File writer = File::Create(dir / "f");  // empties it: another size, another time
+        EXPECT_TRUE(file.OpenForWritingElsewhere());
+        EXPECT_NE(file.Id(), id);
+        EXPECT_TRUE(file.Id().SameFileAs(id));
+    }
+    EXPECT_FALSE(file.OpenForWritingElsewhere());
+
+    EXPECT_NO_THROW(SyncFolderChain(dir.Path()));
+    EXPECT_EQ(ErrorOf([&] { SyncFolderChain(dir / "missing"); }), "File not found");
+}
+
 TEST(Files, AFullDiskIsAFailureNotAShortWrite) {
     TempDir dir;
     const std::string path = dir / "big";

@@ -1,5 +1,7 @@
 #include "tests/support/FormFixture.h"
 
+#include <cstdio>
+
 #include "SaveDialog/drives.h"
 
 namespace kolvi::test {
@@ -35,6 +37,27 @@ void FormFixture::PrepareSplit(const std::string& source, const std::string& pie
     Type(form->Edit5, pieceSize);
     if (!folder.empty()) Type(form->Edit4, folder);
     dialogs.shown.clear();
+}
+
+std::string RunDrive(const std::string& prefix, const std::string& arguments) {
+    std::string command = prefix + " '" KOLVI_DRIVE "' " + arguments + " 2>/dev/null";
+    std::string output;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+void AtStep(TForm1& form, int k, std::function<void()> action) {
+    auto left = std::make_shared<int>(k);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [=] {
+        if (--*left != 0) return;
+        QObject::disconnect(*connection);
+        action();
+    });
 }
 
 }  // namespace kolvi::test

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,5 +43,13 @@ class FormFixture : public ::testing::Test {
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TForm2> chooser;
 };
+
+// Runs kolvi_drive (one split or merge in a child process) with arguments, the command
+// line prefixed by prefix (prlimit, strace, ...); returns what it printed.
+std::string RunDrive(const std::string& prefix, const std::string& arguments);
+
+// Runs action once, when the main window's progress bar has moved for the k-th time from
+// now on: a change of the disk at an exact block of a running command.
+void AtStep(TForm1& form, int k, std::function<void()> action);
 
 }  // namespace kolvi::test

@@ -5,12 +5,13 @@
 #include <cstdlib>
 
 #include "platform/files.h"
+#include "platform/qt/QtDialogs.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
     kolvi::InitFileServices();
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Kolvi文件切割器"));
+    kolvi::InstallQtTranslation();  // as the program does
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,184 @@
+// What the X server holds for the program's windows, under a private Xvfb: titles exactly
+// as given (nothing appended by the toolkit) and Qt's own command-line options ignored.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cutter/Texts.h"
+#include "platform/qt/QtDialogs.h"
+
+namespace {
+
+// A command's standard output; empty when it fails.
+std::string Output(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buffer;
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        out.append(buffer.data(), n);
+    ::pclose(pipe);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// The window's title as the X server holds it (UTF-8 _NET_WM_NAME), as a desktop shows it.
+std::string Title(const std::string& window) {
+    std::string line = Output("xprop -id " + window + " -notype _NET_WM_NAME");
+    // _NET_WM_NAME = "text"
+    const auto open = line.find('"');
+    if (open == std::string::npos || line.back() != '"') return "<" + line + ">";
+    return line.substr(open + 1, line.size() - open - 2);
+}
+
+// Waits for a visible window with exactly this title; its id, or empty text.
+std::string WaitForWindow(const std::string& title) {
+    for (int i = 0; i < 200; ++i) {
+        const std::string ids = Output("xdotool search --onlyvisible --name '^" + title + "$'");
+        if (!ids.empty()) return ids.substr(0, ids.find('\n'));
+        // Processes events meanwhile, for windows of this process.
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
+// The real program, started with Qt options that it must not read.
+class Program {
+  public:
+    explicit Program(std::vector<std::string> args) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            std::vector<char*> argv{const_cast<char*>(KOLVI_PROGRAM)};
+            for (std::string& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            ::execv(KOLVI_PROGRAM, argv.data());
+            ::_exit(127);
+        }
+    }
+    ~Program() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+QImage Grab(const std::string& window, QRect part) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(std::stoul(window, nullptr, 0), part.x(), part.y(), part.width(),
+                     part.height())
+        .toImage();
+}
+
+void Keys(const std::string& window, const std::string& keys) {
+    Output("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys);
+}
+
+}  // namespace
+
+TEST(X11, TitlesAreExactlyTheProgramsAndItsQtOptionsAreIgnored) {
+    const std::string caption = texts::kCaption;
+    std::string plain;
+    QImage plainTabs;
+    {
+        Program program({});
+        plain = WaitForWindow(caption);
+        ASSERT_FALSE(plain.empty()) << "the main window did not appear";
+        EXPECT_EQ(Title(plain), caption);
+        plainTabs = Grab(plain, QRect(72, 0, 333, 24));
+
+        // A box of the split page: Alt+C with every field empty.
+        Keys(plain, "alt+c");
+        const std::string box = WaitForWindow("Warning");
+        ASSERT_FALSE(box.empty()) << "no warning box";
+        EXPECT_EQ(Title(box), "Warning");
+        Keys(box, "Return");
+
+        // The folder chooser.
+        Keys(plain, "alt+s");
+        const std::string chooser = WaitForWindow("选择文件夹");
+        ASSERT_FALSE(chooser.empty()) << "no folder chooser";
+        EXPECT_EQ(Title(chooser), "选择文件夹");
+        Keys(chooser, "Escape");
+    }
+    {
+        Program program({"-qwindowtitle", "X", "-reverse", "-style", "windows"});
+        const std::string window = WaitForWindow(caption);
+        ASSERT_FALSE(window.empty()) << "the window was retitled";
+        EXPECT_EQ(Title(window), caption);
+        // Neither mirrored nor restyled: the tabs look as without the options.
+        EXPECT_EQ(Grab(window, QRect(72, 0, 333, 24)), plainTabs);
+    }
+}
+
+TEST(X11, TheErrorBoxIsCaptionedWithTheApplicationTitle) {
+    std::string title;
+    QTimer::singleShot(0, [&] {
+        const std::string box = WaitForWindow(texts::kAppTitle);
+        title = box.empty() ? "<none>" : Title(box);
+        if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            shown->close();
+        else
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(w)) w->close();
+    });
+    kolvi::QtDialogs(texts::kAppTitle).Error("File access denied.");
+    EXPECT_EQ(title, texts::kAppTitle);
+}
+
+// Starts a private X server for the whole run, so the tests need no display of their own.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    int fds[2];
+    if (::pipe(fds) != 0) return 2;
+    const pid_t server = ::fork();
+    if (server == 0) {
+        ::close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                 "1280x1024x24", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    // The server writes its display number, then a line end, once it accepts clients.
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (number.empty()) {
+        std::fprintf(stderr, "Xvfb did not start (package xvfb; ./scripts/setup.sh installs it)\n");
+        return 1;
+    }
+    const std::string display = ":" + number;
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int result;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    return result;
+}
