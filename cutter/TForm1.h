@@ -8,6 +8,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/opendialog.h"
+#include "platform/pace.h"
 
 class QCheckBox;
 class QLabel;
@@ -68,6 +69,9 @@ class TForm1 : public QWidget {
     std::int32_t UnitClicks = 0;
     std::int32_t PieceSize = 0;
     std::string SavedExt;
+    // What the copy loops time their kernel calls by; tests fix it to decide how many
+    // blocks each call covers.
+    kolvi::Clock CopyClock = kolvi::SteadyNanoseconds;
 
     // Handlers, run by the controls' signals and by one another.
     void FormCreate();

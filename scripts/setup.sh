@@ -7,7 +7,7 @@ KOLVI_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$KOLVI_ROOT/build}"
 
 packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          fonts-wqy-microhei fonts-arphic-uming coreutils strace ${KOLVI_EXTRA_PACKAGES:-})
+          fonts-wqy-microhei fonts-arphic-uming coreutils strace btrfs-progs xfsprogs ${KOLVI_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

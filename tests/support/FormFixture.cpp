@@ -1,6 +1,7 @@
 #include "tests/support/FormFixture.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "SaveDialog/drives.h"
 
@@ -50,7 +51,13 @@ std::string RunDrive(const std::string& prefix, const std::string& arguments) {
     return output;
 }
 
+void CallsTake(TForm1& form, std::int64_t ns) {
+    auto now = std::make_shared<std::int64_t>(0);
+    form.CopyClock = [=] { return *now += ns; };
+}
+
 void AtStep(TForm1& form, int k, std::function<void()> action) {
+    CallsTake(form, 1'000'000'000);
     auto left = std::make_shared<int>(k);
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [=] {
