@@ -271,9 +271,15 @@ TEST_F(MergeCommandTest, CallsOfManyBlocksMoveTheBarAndJoinAsOneBlockAtATime) {
     };
     // Pieces in the output's file system, and in another one (tmpfs), where the kernel may
     // refuse and every byte passes through the one buffer.
-    const std::string shm = "/dev/shm/kolvi-merge-" + std::to_string(::getpid());
+    struct Removed {
+        ~Removed() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+        std::string path;
+    } shm{"/dev/shm/kolvi-merge-" + std::to_string(::getpid())};
     std::vector<std::string> places{parts};
-    if (fs::is_directory("/dev/shm")) places.push_back(shm);
+    if (fs::is_directory("/dev/shm")) places.push_back(shm.path);
     int round = 0;
     for (const auto& c : cases) {
         const std::string content = RandomBytes(c.size, ++round);
@@ -302,7 +308,6 @@ TEST_F(MergeCommandTest, CallsOfManyBlocksMoveTheBarAndJoinAsOneBlockAtATime) {
             }
         }
     }
-    fs::remove_all(shm);
 }
 
 TEST_F(MergeCommandTest, ReadOnlyPiecesAndRecordWhenDeleting) {

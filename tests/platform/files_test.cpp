@@ -150,12 +150,19 @@ TEST(Files, SizesAreSixtyFourBits) {
 
 TEST(Files, OneCopyOfManyBlocksGoesThroughTheOneBufferWhereTheKernelCannotCopy) {
     TempDir dir;
+    struct Removed {
+        ~Removed() {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
+        std::string path;
+    } shm{"/dev/shm/kolvi-copy-test-" + std::to_string(::getpid())};
     const std::string data = RandomBytes(5 * 524288 + 777, 7);
     WriteBytes(dir / "src", data);
     std::vector<char> buffer(524288);
     // Within one file system, and into it from another (tmpfs), where the kernel may refuse
     // and every byte passes through the buffer.
-    for (const std::string& from : {dir / "src", std::string("/dev/shm/kolvi-copy-test")}) {
+    for (const std::string& from : {dir / "src", shm.path}) {
         if (from != dir / "src") {
             if (!std::filesystem::is_directory("/dev/shm")) continue;
             WriteBytes(from, data);
@@ -177,7 +184,6 @@ TEST(Files, OneCopyOfManyBlocksGoesThroughTheOneBufferWhereTheKernelCannotCopy) 
             out.Close();
             EXPECT_EQ(ReadBytes(dir / "out"), data.substr(c.skip, c.copied)) << from;
         }
-        if (from != dir / "src") std::filesystem::remove(from);
     }
 }
 
