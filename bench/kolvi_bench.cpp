@@ -270,6 +270,7 @@ struct Row {
     std::string kind;
     long long sizeMiB, pieceMiB;
     double oursSplit, theirsSplit, oursMerge, theirsMerge;
+    double catOfOurs;  // cat of the pieces our split wrote: both merges on the same input
 };
 
 struct Options {
@@ -315,30 +316,32 @@ bool Measure(TForm1& form, kolvi::YesDialogs& dialogs, const std::string& kind,
                 if (!Succeeded(dialogs, "文件合并成功")) failed = true;
                 return t;
             };
-            auto theirsMerge = [&] {
+            auto catMerge = [&](const std::string& pieces) {
                 fs::remove(base + "/source.cat");
                 return Seconds(base, [&] {
-                    Run("cat " + Quote(theirs) + "/source.* > " + Quote(base + "/source.cat"));
+                    Run("cat " + Quote(pieces) + "/source.[0-9]* > " + Quote(base + "/source.cat"));
                 });
             };
+            auto theirsMerge = [&] { return catMerge(theirs); };
             oursSplit();
             theirsSplit();
             oursMerge();
             theirsMerge();
-            std::vector<double> os, ts, om, tm;
+            std::vector<double> os, ts, om, tm, co;
             for (int r = 0; r < o.runs; ++r) {
                 // Splits first (the merges read their pieces), each pair alternating.
                 os.push_back(oursSplit());
                 ts.push_back(theirsSplit());
                 om.push_back(oursMerge());
                 tm.push_back(theirsMerge());
+                co.push_back(catMerge(ours));
             }
             if (Run("cmp -s " + Quote(source) + " " + Quote(base + "/source.out")) != 0) {
                 std::fprintf(stderr, "%s: merged file differs from the source\n", kind.c_str());
                 failed = true;
             }
-            rows.push_back(
-                {kind, sizeMiB, pieceMiB, Median(os), Median(ts), Median(om), Median(tm)});
+            rows.push_back({kind, sizeMiB, pieceMiB, Median(os), Median(ts), Median(om), Median(tm),
+                            Median(co)});
         }
         // Peak memory of one split and one merge in fresh processes, smallest piece size.
         const std::string pieceBytes = std::to_string(o.pieces.front() * kMiB);
@@ -483,15 +486,19 @@ int Bench(int argc, char** argv) {
         measure(KindOf(work.Path()), work.Path());
     }
 
-    std::printf("%-6s %-10s %-8s %12s %12s %7s %12s %12s %7s\n", "fs", "source", "pieces",
-                "kolvi split", "split", "ratio", "kolvi merge", "cat", "ratio");
+    // The last two columns: cat of the pieces our split wrote, and our merge against it.
+    std::printf("%-6s %-9s %-8s %12s %12s %6s %12s %12s %6s %12s %6s\n", "fs", "source", "pieces",
+                "kolvi split", "split", "ratio", "kolvi merge", "cat", "ratio", "cat of ours",
+                "ratio");
     for (const Row& r : rows) {
         auto mbps = [&](double s) { return r.sizeMiB / s; };
-        std::printf("%-6s %-10s %-8s %7.0f MB/s %7.0f MB/s %7.3f %7.0f MB/s %7.0f MB/s %7.3f\n",
-                    r.kind.c_str(), (std::to_string(r.sizeMiB) + " MiB").c_str(),
-                    (std::to_string(r.pieceMiB) + " MiB").c_str(), mbps(r.oursSplit),
-                    mbps(r.theirsSplit), r.oursSplit / r.theirsSplit, mbps(r.oursMerge),
-                    mbps(r.theirsMerge), r.oursMerge / r.theirsMerge);
+        std::printf(
+            "%-6s %-9s %-8s %7.0f MB/s %7.0f MB/s %6.3f %7.0f MB/s %7.0f MB/s %6.3f %7.0f MB/s "
+            "%6.3f\n",
+            r.kind.c_str(), (std::to_string(r.sizeMiB) + " MiB").c_str(),
+            (std::to_string(r.pieceMiB) + " MiB").c_str(), mbps(r.oursSplit), mbps(r.theirsSplit),
+            r.oursSplit / r.theirsSplit, mbps(r.oursMerge), mbps(r.theirsMerge),
+            r.oursMerge / r.theirsMerge, mbps(r.catOfOurs), r.oursMerge / r.catOfOurs);
     }
     for (size_t i = 0; i < o.sizes.size(); ++i)
         std::printf("peak RSS at %lld MiB: split %.1f MiB, merge %.1f MiB\n", o.sizes[i],
