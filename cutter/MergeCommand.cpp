@@ -115,6 +115,7 @@ void TForm1::Button6Click() {
     const bool deleting = CheckBox1->Checked();
     bool folderSynced = false;
     std::vector<char> buffer(kBlockSize);
+    CopyPace pace(CopyClock);
     for (int n = 1; n < endNumber; ++n) {
         const std::string piecePath = PiecePathForReading(firstPiece, n);
         const FileId& counted = set[n - 1];
@@ -127,12 +128,14 @@ void TForm1::Button6Click() {
                 std::int64_t left = counted.size;
                 SetProgressStep(*ProgressBar1, endNumber * left, kBlockSize);
                 while (left > 0) {
-                    const auto block =
-                        static_cast<std::size_t>(std::min<std::int64_t>(left, kBlockSize));
-                    const std::size_t copied = out.CopyFrom(piece, block, buffer.data());
+                    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(
+                        left, static_cast<std::int64_t>(pace.Blocks()) * kBlockSize));
+                    const std::size_t copied =
+                        pace.Time([&] { return out.CopyFrom(piece, wanted, buffer); });
                     if (copied == 0) break;  // it shrank meanwhile
                     left -= static_cast<std::int64_t>(copied);
-                    ProgressBar1->StepIt();
+                    // Every block started takes its step, the piece's last and shorter one too.
+                    ProgressBar1->StepBy((copied + kBlockSize - 1) / kBlockSize);
                 }
                 whole = left == 0 && piece.Id() == counted;
             }
