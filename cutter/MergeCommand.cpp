@@ -23,10 +23,9 @@ bool HasForbiddenByte(const std::string& ext) {
 std::vector<FileId> FixSet(const std::string& firstPiece) {
     std::vector<FileId> set;
     for (int n = 1;; ++n) {
-        const std::string piece = PiecePathForReading(firstPiece, n);
-        if (!FileExists(piece)) return set;
-        const std::optional<FileId> id = StatFile(piece);
-        if (!id) return set;  // gone between the two looks
+        // Something that is not a folder: what FileExists counts, in one look.
+        const std::optional<FileId> id = StatFile(PiecePathForReading(firstPiece, n));
+        if (!id) return set;
         set.push_back(*id);
     }
 }
