@@ -23,10 +23,9 @@ bool HasForbiddenByte(const std::string& ext) {
 std::vector<FileId> FixSet(const std::string& firstPiece) {
     std::vector<FileId> set;
     for (int n = 1;; ++n) {
-        const std::string piece = PiecePathForReading(firstPiece, n);
-        if (!FileExists(piece)) return set;
-        const std::optional<FileId> id = StatFile(piece);
-        if (!id) return set;  // gone between the two looks
+        // Something that is not a folder: what FileExists counts, in one look.
+        const std::optional<FileId> id = StatFile(PiecePathForReading(firstPiece, n));
+        if (!id) return set;
         set.push_back(*id);
     }
 }
@@ -115,6 +114,7 @@ void TForm1::Button6Click() {
     const bool deleting = CheckBox1->Checked();
     bool folderSynced = false;
     std::vector<char> buffer(kBlockSize);
+    CopyPace pace(CopyClock);
     for (int n = 1; n < endNumber; ++n) {
         const std::string piecePath = PiecePathForReading(firstPiece, n);
         const FileId& counted = set[n - 1];
@@ -127,12 +127,14 @@ void TForm1::Button6Click() {
                 std::int64_t left = counted.size;
                 SetProgressStep(*ProgressBar1, endNumber * left, kBlockSize);
                 while (left > 0) {
-                    const auto block =
-                        static_cast<std::size_t>(std::min<std::int64_t>(left, kBlockSize));
-                    const std::size_t copied = out.CopyFrom(piece, block, buffer.data());
+                    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(
+                        left, static_cast<std::int64_t>(pace.Blocks()) * kBlockSize));
+                    const std::size_t copied =
+                        pace.Time([&] { return out.CopyFrom(piece, wanted, buffer); });
                     if (copied == 0) break;  // it shrank meanwhile
                     left -= static_cast<std::int64_t>(copied);
-                    ProgressBar1->StepIt();
+                    // Every block started takes its step, the piece's last and shorter one too.
+                    ProgressBar1->StepBy((copied + kBlockSize - 1) / kBlockSize);
                 }
                 whole = left == 0 && piece.Id() == counted;
             }

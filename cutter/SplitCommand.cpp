@@ -60,6 +60,7 @@ void TForm1::Button3Click() {
         return;
 
     std::vector<char> buffer(kBlockSize);
+    CopyPace pace(CopyClock);
     std::vector<FileId> written{measured};  // never written over while the run lasts
     const std::int32_t full = PieceSize / kBlockSize, rest = PieceSize % kBlockSize;
     std::int64_t left = size;
@@ -91,16 +92,19 @@ void TForm1::Button3Click() {
         auto copy = [&](std::int64_t limit) {
             const auto wanted = static_cast<std::size_t>(std::min(limit, pieceLeft));
             if (wanted == 0) return;
-            const std::size_t got = piece.CopyFrom(source, wanted, buffer.data());
+            const std::size_t got =
+                pace.Time([&] { return piece.CopyFrom(source, wanted, buffer); });
             pieceLeft -= static_cast<std::int64_t>(got);
             if (got == wanted) return;
             piece.Close();
             if (pieceLeft == pieceBytes) DeleteFile(piecePath);  // no empty piece
             throw std::runtime_error(texts::kSourceShort);
         };
-        for (std::int32_t i = 0; i < full; ++i) {
-            copy(kBlockSize);
-            ProgressBar1->StepIt();
+        for (std::int32_t done = 0; done < full;) {
+            const std::int32_t blocks = std::min(pace.Blocks(), full - done);
+            copy(static_cast<std::int64_t>(blocks) * kBlockSize);
+            ProgressBar1->StepBy(blocks);
+            done += blocks;
         }
         copy(rest);
         piece.Close();

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/opendialog.h"
 #include "platform/progress.h"
+#include "platform/pace.h"
 
 class TForm1 {
   public:
@@ -74,6 +75,9 @@ class TForm1 {
     std::int32_t UnitClicks = 0;
     std::int32_t PieceSize = 0;
     std::string SavedExt;
+    // What the copy loops time their kernel calls by; tests fix it to decide how many
+    // blocks each call covers.
+    kolvi::Clock CopyClock = kolvi::SteadyNanoseconds;
 
     // Handlers, run by the controls' events and by one another.
     void FormCreate();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,9 +83,10 @@ class File {
     void Write(const void* buffer, std::size_t size);
     // Copies up to size bytes from source's position to this file's position and returns
     // how many: fewer only at the source's end. The kernel moves the bytes where it can
-    // (nothing passes through user memory); otherwise they go through buffer, which holds
-    // at least size bytes. Throws EInOutError.
-    std::size_t CopyFrom(File& source, std::size_t size, void* buffer);
+    // (nothing passes through user memory, and a file system that shares extents clones
+    // them); otherwise they go through buffer, as many times as size needs. Throws
+    // EInOutError.
+    std::size_t CopyFrom(File& source, std::size_t size, std::span<char> buffer);
     std::int64_t Size() const;
     // The open file's identity and state now.
     FileId Id() const;

@@ -219,7 +219,7 @@ void File::Write(const void* buffer, std::size_t size) {
     }
 }
 
-std::size_t File::CopyFrom(File& source, std::size_t size, void* buffer) {
+std::size_t File::CopyFrom(File& source, std::size_t size, std::span<char> buffer) {
     std::size_t done = 0;
     while (kernelCopy_ && done < size) {
         ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr, size - done, 0);
@@ -234,10 +234,14 @@ std::size_t File::CopyFrom(File& source, std::size_t size, void* buffer) {
             Fail();
         }
     }
-    if (done == size) return done;
-    std::size_t n = source.Read(buffer, size - done);
-    Write(buffer, n);
-    return done + n;
+    while (done < size) {
+        const std::size_t wanted = std::min(size - done, buffer.size());
+        const std::size_t n = source.Read(buffer.data(), wanted);
+        Write(buffer.data(), n);
+        done += n;
+        if (n < wanted || n == 0) break;  // the source's end
+    }
+    return done;
 }
 
 std::int64_t File::Size() const {

@@ -19,6 +19,11 @@ class Progress {
         int next = Position() + Step();
         SetPosition(next > Max() ? Min() : next);
     }
+    // Steps once for each of count blocks that one call moved: the bar passes through the
+    // values it would have had block by block and ends where they would have left it.
+    void StepBy(long long count) {
+        for (; count > 0; --count) StepIt();
+    }
 };
 
 }  // namespace kolvi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (when missing), then configures and builds
-# into build/. Sourced by run.sh and test.sh.
+# into build/. Sourced by run.sh and test.sh; package.sh sources it with KOLVI_NO_BUILD=1
+# and builds its own way.
 set -euo pipefail
 
 KOLVI_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -8,8 +9,8 @@ BUILD_DIR="${BUILD_DIR:-$KOLVI_ROOT/build}"
 
 packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           qt6-translations-l10n fonts-wqy-microhei fonts-arphic-uming fonts-dejavu-core
-          fonts-liberation coreutils strace xvfb xauth x11-utils xdotool
-          ${KOLVI_EXTRA_PACKAGES:-})
+          fonts-liberation coreutils strace xvfb xauth x11-utils xdotool btrfs-progs xfsprogs
+          dpkg-dev file lintian desktop-file-utils ${KOLVI_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -22,5 +23,7 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$KOLVI_ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KOLVI_CMAKE_ARGS:-} >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+if [ -z "${KOLVI_NO_BUILD:-}" ]; then
+  cmake -S "$KOLVI_ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KOLVI_CMAKE_ARGS:-} >/dev/null
+  cmake --build "$BUILD_DIR" -j"$(nproc)"
+fi

@@ -2,6 +2,7 @@
 // progress, deletion, and the refusals that protect pieces and output.
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <filesystem>
@@ -261,6 +262,59 @@ TEST_F(MergeCommandTest, ProgressStepsPerBlockSizedByEndNumberTimesPieceSize) {
     values = BarMoves();
     EXPECT_EQ(values, (std::vector<int>{2500, 5000, 7500, 10000}));
     dialogs.shown.clear();
+}
+
+TEST_F(MergeCommandTest, CallsOfManyBlocksMoveTheBarAndJoinAsOneBlockAtATime) {
+    // Pieces of 8 blocks and a byte take nine steps of 10000 div 33 = 303 each; the last
+    // piece, of one byte, one step of 10000, which starts the bar over.
+    std::vector<int> startsOver;
+    for (int k = 1; k <= 18; ++k) startsOver.push_back(303 * k);
+    startsOver.insert(startsOver.end(), {0, 10000});
+    const struct {
+        std::size_t size, pieceSize;
+        std::vector<int> values;
+    } cases[] = {
+        {3 * 1048576, 1048576, {1111, 2222, 3333, 4444, 5555, 6666, 10000}},
+        {2 * (4 * 1048576 + 1) + 1, 4 * 1048576 + 1, startsOver},
+    };
+    // Pieces in the output's file system, and in another one (tmpfs), where the kernel may
+    // refuse and every byte passes through the one buffer.
+    struct Removed {
+        ~Removed() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+        std::string path;
+    } shm{"/dev/shm/kolvi-merge-" + std::to_string(::getpid())};
+    std::vector<std::string> places{parts};
+    if (fs::is_directory("/dev/shm")) places.push_back(shm.path);
+    int round = 0;
+    for (const auto& c : cases) {
+        const std::string content = RandomBytes(c.size, ++round);
+        for (const std::string& place : places) {
+            fs::remove_all(parts);
+            fs::create_directories(parts);
+            const std::string first = Pieces(content, c.pieceSize);
+            if (place != parts) {
+                fs::remove_all(place);
+                fs::copy(parts, place);
+            }
+            for (const char* pace : {"block", "piece", "clock"}) {
+                Renew();
+                fs::remove_all(dir / "out");
+                SwitchPage(1);
+                if (std::string(pace) == "block") CallsTake(*form, 1'000'000'000);
+                if (std::string(pace) == "piece") CallsTake(*form, 0);
+                Prepare(place + "/movie.001", ".avi", dir / "out");
+                BarMoves();
+                Click(form->Button6);
+                EXPECT_EQ(dialogs.Take(), Boxes({texts::kMergeDone})) << pace;
+                std::vector<int> values = BarMoves();
+                EXPECT_EQ(values, c.values) << pace << " " << place;
+                EXPECT_EQ(ReadBytes(dir / "out/movie.avi"), content) << pace << " " << place;
+            }
+        }
+    }
 }
 
 TEST_F(MergeCommandTest, ReadOnlyPiecesAndRecordWhenDeleting) {

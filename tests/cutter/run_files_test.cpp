@@ -211,33 +211,39 @@ TEST_F(RunFilesTest, MergeKeepsAPieceThatChangesOrIsStillBeingWritten) {
          "movie.003",
          {"movie.003", "movie.nf"}},
     };
-    for (const Case& c : cases) {
-        Renew();
-        const std::string parts = dir / "parts";
-        fs::remove_all(parts);
-        fs::remove_all(dir / "out");
-        fs::create_directory(parts);
-        for (int n = 0; n < 3; ++n)
-            WriteBytes(parts + "/movie.00" + std::to_string(n + 1), content.substr(n * kMiB, kMiB));
-        WriteBytes(parts + "/movie.nf", ".avi\r\n");
-        if (c.step == 0) {
-            c.change(parts);
-        } else {
-            AtStep(*form, c.step, [&] { c.change(parts); });
-        }
-        Merge(parts + "/movie.001", ".avi", dir / "out", true);
-        EXPECT_EQ(dialogs.Take(), std::vector<std::string>{ChangedDuringMerge(c.changed)})
-            << c.what;
-        EXPECT_EQ(ListNames(parts), c.left) << c.what;
-        // What the output holds is the set's start, as far as it went.
-        const std::string output = ReadBytes(dir / "out/movie.avi");
-        EXPECT_EQ(output, content.substr(0, output.size())) << c.what;
+    // One block per call, as the steps count them, and a whole piece per call, where a
+    // change during a piece's copy shows only once the piece is in.
+    for (const bool wholePieces : {false, true})
+        for (const Case& c : cases) {
+            Renew();
+            const std::string parts = dir / "parts";
+            fs::remove_all(parts);
+            fs::remove_all(dir / "out");
+            fs::create_directory(parts);
+            for (int n = 0; n < 3; ++n)
+                WriteBytes(parts + "/movie.00" + std::to_string(n + 1),
+                           content.substr(n * kMiB, kMiB));
+            WriteBytes(parts + "/movie.nf", ".avi\r\n");
+            if (c.step == 0) {
+                c.change(parts);
+            } else {
+                AtStep(*form, c.step, [&] { c.change(parts); });
+            }
+            if (wholePieces) CallsTake(*form, 0);
+            Merge(parts + "/movie.001", ".avi", dir / "out", true);
+            EXPECT_EQ(dialogs.Take(), std::vector<std::string>{ChangedDuringMerge(c.changed)})
+                << c.what << wholePieces;
+            EXPECT_EQ(ListNames(parts), c.left) << c.what << wholePieces;
+            // What the output holds is the set's start, as far as it went.
+            const std::string output = ReadBytes(dir / "out/movie.avi");
+            EXPECT_EQ(output, content.substr(0, output.size())) << c.what;
 #ifdef _WIN32
-        if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(std::exchange(writer, INVALID_HANDLE_VALUE));
+            if (writer != INVALID_HANDLE_VALUE)
+                ::CloseHandle(std::exchange(writer, INVALID_HANDLE_VALUE));
 #else
-        if (writer >= 0) ::close(std::exchange(writer, -1));
+            if (writer >= 0) ::close(std::exchange(writer, -1));
 #endif
-    }
+        }
 }
 
 TEST_F(RunFilesTest, SplitCutsExactlyTheBytesItMeasured) {
@@ -251,6 +257,7 @@ TEST_F(RunFilesTest, SplitCutsExactlyTheBytesItMeasured) {
         std::vector<std::string> boxes;
         std::set<std::string> pieces;  // in the save folder, besides the source
         std::size_t joined;            // bytes in the pieces
+        bool wholePieces = false;      // each call asks for all of a piece
     };
     const Case cases[] = {
         {"a source that grows is cut as measured",
@@ -285,6 +292,12 @@ TEST_F(RunFilesTest, SplitCutsExactlyTheBytesItMeasured) {
          {texts::kSourceShort},
          {"movie.001", "movie.002"},
          kMiB + kMiB / 4 * 3},
+        {"a source cut short inside a piece that one call copies", "movie.avi", 3 * kMiB + 10,
+         2, [](const std::string& source) { fs::resize_file(source, kMiB + kMiB / 4 * 3); },
+         {texts::kSourceShort},
+         {"movie.001", "movie.002"},
+         kMiB + kMiB / 4 * 3,
+         true},
     };
     for (const Case& c : cases) {
         Renew();
@@ -295,6 +308,7 @@ TEST_F(RunFilesTest, SplitCutsExactlyTheBytesItMeasured) {
         WriteBytes(source, content.substr(0, c.size));
         PrepareSplit(source, "1", 0, folder);
         AtStep(*form, c.step, [&] { c.change(source); });
+        if (c.wholePieces) CallsTake(*form, 0);
         Click(form->Button3);
         EXPECT_EQ(dialogs.Take(), c.boxes) << c.what;
         std::set<std::string> names = ListNames(folder);

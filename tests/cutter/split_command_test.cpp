@@ -263,6 +263,52 @@ TEST_F(SplitCommandTest, ProgressStepsPerPiece) {
     }
 }
 
+TEST_F(SplitCommandTest, CallsOfManyBlocksMoveTheBarAndCutAsOneBlockAtATime) {
+    const struct {
+        std::int64_t size, pieceSize;
+    } cases[] = {
+        {3000000, 1000000},              // one full pass and a rest per piece
+        {3 * 1048576, 1048576},          // two blocks per piece, no rest
+        {9 * 524288 + 5, 4 * 524288},    // the last piece's passes step past the source's end
+        {5 * 1048576 + 1, 5 * 1048576},  // twenty steps of 909: the bar starts over
+    };
+    const std::vector<int> startsOver{909,  1818, 2727, 3636, 4545, 5454, 6363,
+                                      7272, 8181, 9090, 9999, 0,    909,  1818,
+                                      2727, 3636, 4545, 5454, 6363, 7272, 10000};
+    int round = 0;
+    for (const auto& c : cases) {
+        const std::string source = dir / ("movie" + std::to_string(++round) + ".avi");
+        const std::string content = RandomBytes(c.size, round);
+        WriteBytes(source, content);
+        std::vector<int> blockByBlock;
+        // One block per call, a whole piece per call, and this machine's own pace.
+        for (const char* pace : {"block", "piece", "clock"}) {
+            Renew();
+            if (std::string(pace) == "block") CallsTake(*form, 1'000'000'000);
+            if (std::string(pace) == "piece") CallsTake(*form, 0);
+            const std::string out = dir / (std::string(pace) + std::to_string(round));
+            PrepareSplit(source, std::to_string(c.pieceSize), 2, out);
+            BarMoves();
+            Click(form->Button3);
+            EXPECT_EQ(dialogs.Take(), std::vector<std::string>{Done()}) << pace;
+            std::vector<int> values = BarMoves();
+            if (blockByBlock.empty()) blockByBlock = values;
+            if (c.pieceSize == 5 * 1048576) {
+                EXPECT_EQ(values, startsOver) << pace;
+            }
+            EXPECT_EQ(values, blockByBlock) << pace << " " << c.pieceSize;
+            std::string joined;
+            for (std::int64_t n = 1; n * c.pieceSize < c.size + c.pieceSize; ++n) {
+                const std::string piece =
+                    ReadBytes(out + "/movie" + std::to_string(round) + ".00" + std::to_string(n));
+                EXPECT_EQ(piece, content.substr((n - 1) * c.pieceSize, c.pieceSize)) << pace;
+                joined += piece;
+            }
+            EXPECT_EQ(joined, content) << pace;
+        }
+    }
+}
+
 TEST_F(SplitCommandTest, NeverCreatesAPieceOrRecordOverTheSource) {
     // A source named like a piece or a record, split into its own folder, by any path text.
     for (const char* name : {"x.001", "x.003", "x.nf"}) {

@@ -229,6 +229,45 @@ TEST(Files, SizesAreSixtyFourBits) {
     EXPECT_EQ(File::OpenRead(path).Size(), 5'000'000'000LL);
 }
 
+TEST(Files, OneCopyOfManyBlocksGoesThroughTheOneBufferWhereTheKernelCannotCopy) {
+    TempDir dir;
+    struct Removed {
+        ~Removed() {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
+        std::string path;
+    } shm{"/dev/shm/kolvi-copy-test-" + std::to_string(::getpid())};
+    const std::string data = RandomBytes(5 * 524288 + 777, 7);
+    WriteBytes(dir / "src", data);
+    std::vector<char> buffer(524288);
+    // Within one file system, and into it from another (tmpfs), where the kernel may refuse
+    // and every byte passes through the buffer.
+    for (const std::string& from : {dir / "src", shm.path}) {
+        if (from != dir / "src") {
+            if (!std::filesystem::is_directory("/dev/shm")) continue;
+            WriteBytes(from, data);
+        }
+        const struct {
+            std::size_t skip, size, copied;
+        } cases[] = {
+            {0, data.size(), data.size()},             // the whole file in one call
+            {0, 10 * 524288, data.size()},             // more than there is: up to its end
+            {524288, 3 * 524288, 3 * 524288},          // blocks from the middle
+            {3 * 524288 + 1, 524288 + 1, 524288 + 1},  // off the block grid
+        };
+        for (const auto& c : cases) {
+            File source = File::OpenRead(from);
+            std::vector<char> skipped(c.skip);
+            ASSERT_EQ(source.Read(skipped.data(), c.skip), c.skip);
+            File out = File::Create(dir / "out");
+            EXPECT_EQ(out.CopyFrom(source, c.size, buffer), c.copied) << from << " " << c.size;
+            out.Close();
+            EXPECT_EQ(ReadBytes(dir / "out"), data.substr(c.skip, c.copied)) << from;
+        }
+    }
+}
+
 TEST(Files, CopyFromMovesBlocksAndStopsAtTheSourceEnd) {
     TempDir dir;
     const std::string data = RandomBytes(1300000);
@@ -242,11 +281,11 @@ TEST(Files, CopyFromMovesBlocksAndStopsAtTheSourceEnd) {
         }
         File source = File::OpenRead(from);
         File out = File::Create(dir / "out");
-        EXPECT_EQ(out.CopyFrom(source, 524288, buffer.data()), 524288u);
-        EXPECT_EQ(out.CopyFrom(source, 524288, buffer.data()), 524288u);
-        EXPECT_EQ(out.CopyFrom(source, 524288, buffer.data()), 1300000u - 2 * 524288);
+        EXPECT_EQ(out.CopyFrom(source, 524288, buffer), 524288u);
+        EXPECT_EQ(out.CopyFrom(source, 524288, buffer), 524288u);
+        EXPECT_EQ(out.CopyFrom(source, 524288, buffer), 1300000u - 2 * 524288);
         EXPECT_TRUE(source.Eof());
-        EXPECT_EQ(out.CopyFrom(source, 524288, buffer.data()), 0u);
+        EXPECT_EQ(out.CopyFrom(source, 524288, buffer), 0u);
         out.Close();
         EXPECT_EQ(ReadBytes(dir / "out"), data) << from;
         if (from != dir / "src") std::filesystem::remove(from);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <memory>
 
 #include "platform/handlers.h"
 
@@ -78,7 +79,13 @@ std::string RunDrive(const std::string& prefix, const std::string& arguments) {
 }
 #endif
 
+void CallsTake(TForm1& form, std::int64_t ns) {
+    auto now = std::make_shared<std::int64_t>(0);
+    form.CopyClock = [=] { return *now += ns; };
+}
+
 void AtStep(TForm1& form, int k, std::function<void()> action) {
+    CallsTake(form, 1'000'000'000);
     auto& bar = static_cast<FakeProgress&>(*form.ProgressBar1);
     bar.onMove = [left = k, action = std::move(action)]() mutable {
         if (--left == 0) action();

@@ -83,8 +83,13 @@ class FormFixture : public ::testing::Test {
 std::string RunDrive(const std::string& prefix, const std::string& arguments);
 #endif
 
+// Makes every kernel call of the window's copies seem to take ns nanoseconds: with 0 the
+// calls grow until one covers a whole piece, with a second each covers one block.
+void CallsTake(TForm1& form, std::int64_t ns);
+
 // Runs action once, when the main window's progress bar has moved for the k-th time from
-// now on: a change of the disk at an exact block of a running command.
+// now on: a change of the disk at an exact block of a running command. Each copy call then
+// covers one block, so that the change falls between the same bytes every time.
 void AtStep(TForm1& form, int k, std::function<void()> action);
 
 }  // namespace kolvi::test

@@ -1,0 +1,11 @@
+#include "platform/pace.h"
+
+namespace kolvi {
+
+std::int64_t SteadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace kolvi

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Packs an already built tree into the Debian package and checks what a user would get:
+# the files and their owners and modes, the control fields (dependencies found in the binary
+# plus the font packages), the desktop entry, and lintian's verdict.
+# Usage: check_deb.sh CPACK BUILD_DIR VERSION
+set -euo pipefail
+cpack="$1" build="$2" version="$3"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
+for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate lintian readelf; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# cpack's install step writes the build folder's install manifest, which lists what a
+# `cmake --install` put on the machine and is how it is removed again: keep it.
+manifest="$build/install_manifest.txt"
+[ -f "$manifest" ] && cp -p "$manifest" "$work/manifest"
+keep_manifest() {
+  if [ -f "$work/manifest" ]; then cp -p "$work/manifest" "$manifest"; else rm -f "$manifest"; fi
+  rm -f "$build/install_manifest_deb.txt"
+}
+
+# Package into a folder of our own so a package already in the build folder is not mistaken
+# for this one.
+packed=0
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || packed=$?
+keep_manifest
+[ "$packed" -eq 0 ] || { cat "$work/cpack.log"; fail "cpack could not build the package"; }
+deb="$work/out/kolvi_${version}_amd64.deb"
+[ -f "$deb" ] || { ls "$work/out"; fail "no kolvi_${version}_amd64.deb"; }
+
+# Every entry with its owner and mode; nothing from the tests, the benchmark or the tools.
+dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort -k3 >"$work/listing"
+cat >"$work/expected" <<'EOF'
+drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/kolvi
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/applications/
+-rw-r--r-- root/root ./usr/share/applications/kolvi.desktop
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/kolvi/
+-rw-r--r-- root/root ./usr/share/doc/kolvi/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/kolvi/copyright
+drwxr-xr-x root/root ./usr/share/icons/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/32x32/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/32x32/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/32x32/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/kolvi.1.gz
+EOF
+diff -u "$work/expected" "$work/listing" || fail "the package's files differ from the list above"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = kolvi ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version $(field Version), the project says $version"
+[ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ "$(field Description | wc -l)" -ge 3 ] || fail "no long description: $(field Description)"
+
+# Depends as a list of package names, without versions.
+depends="$(field Depends)"
+echo "Depends: $depends"
+names=" $(echo "$depends" | tr ',' '\n' | sed 's/(.*)//; s/ //g' | tr '\n' ' ') "
+for need in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-translations-l10n \
+            fonts-wqy-microhei fonts-arphic-uming fonts-dejavu-core fonts-liberation; do
+  [[ "$names" == *" $need "* ]] || fail "Depends lacks $need"
+done
+[[ "$depends" == *"libqt6widgets6 (>= 6"* ]] || fail "no minimum version for Qt from shlibdeps"
+
+dpkg-deb -x "$deb" "$work/root"
+root="$work/root"
+
+# The desktop entry must be valid and name what the package ships.
+desktop-file-validate "$root/usr/share/applications/kolvi.desktop" ||
+  fail "desktop-file-validate rejects kolvi.desktop"
+exec_name="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$root/usr/share/applications/kolvi.desktop")"
+icon_name="$(sed -n 's/^Icon=//p' "$root/usr/share/applications/kolvi.desktop")"
+[ -x "$root/usr/bin/$exec_name" ] || fail "Exec=$exec_name is not in /usr/bin"
+[ -f "$root/usr/share/icons/hicolor/32x32/apps/$icon_name.png" ] || fail "Icon=$icon_name not shipped"
+
+readelf -S "$root/usr/bin/kolvi" | grep -q '\.symtab' && fail "/usr/bin/kolvi is not stripped"
+head_line="$(gzip -dc "$root/usr/share/doc/kolvi/changelog.gz" | head -n 1)"
+[[ "$head_line" == "kolvi ($version) "* ]] ||
+  fail "packaging/changelog starts with '$head_line': add an entry for $version"
+
+lintian --fail-on error --info "$deb" || fail "lintian reports errors"
+echo "package checks passed"
