@@ -160,7 +160,18 @@ TEST_F(Win32Test, TheOpenDialogTakesATypedPath) {
     ticks = 0;
     // Once the dialog is up, type the path into its name field and press Open.
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) {
-        HWND dialog = ::FindWindowW(L"#32770", nullptr);
+        // The dialog is a window of this thread of the dialog class.
+        HWND dialog = nullptr;
+        ::EnumThreadWindows(
+            ::GetCurrentThreadId(),
+            [](HWND window, LPARAM found) -> BOOL {
+                wchar_t cls[16] = {};
+                ::GetClassNameW(window, cls, 16);
+                if (std::wstring(cls) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
+                *reinterpret_cast<HWND*>(found) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&dialog));
         if (!dialog) return;
         if (++ticks > 25) {  // refused again and again: give up rather than hang
             ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
