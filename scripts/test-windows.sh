@@ -38,12 +38,12 @@ testing_dirs=$(find "$WIN_BUILD_DIR" -name CTestTestfile.cmake -printf '%h\n')
 for d in $testing_dirs; do chmod a+w "$d"; done
 mkdir -p "$WIN_BUILD_DIR/Testing" && chmod -R a+rwX "$WIN_BUILD_DIR/Testing"
 
-run_suite() {  # locale, prefix name, ctest arguments...
-  local lang="$1" prefix="$test_home/$2"
-  shift 2
+run_suite() {  # locale, prefix name, ANSI code page the programs must see, ctest arguments...
+  local lang="$1" prefix="$test_home/$2" codepage="$3"
+  shift 3
   echo "== Windows tests under Wine as $TEST_USER, LANG=$lang"
   "${run_as[@]}" env -i HOME="$test_home" USER="$TEST_USER" PATH=/usr/bin:/bin \
-    LANG="$lang" LC_ALL="$lang" WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    LANG="$lang" LC_ALL="$lang" KOLVI_EXPECT_ACP="$codepage" WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
     bash -c '
       set -e
       if [ ! -d "$WINEPREFIX" ]; then
@@ -63,5 +63,5 @@ run_suite() {  # locale, prefix name, ctest arguments...
     ' _ "$WIN_BUILD_DIR" "$@"
 }
 
-run_suite C.UTF-8 wine-1252 "$@"
-run_suite zh_CN.GBK wine-936 "$@"
+run_suite C.UTF-8 wine-1252 1252 "$@"
+run_suite zh_CN.GBK wine-936 936 "$@"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "pieceset/pieceset.h"
 #include "tests/support/TempDir.h"
 
@@ -11,6 +13,10 @@ using namespace kolvi;
 using namespace kolvi::test;
 
 TEST(RecordCodePage, ChineseExtensionIsStoredInTheAnsiCodePage) {
+    // The test script says which code page each run is for: a run meant for 936 that gets
+    // another one would prove nothing.
+    if (const char* expected = std::getenv("KOLVI_EXPECT_ACP"))
+        ASSERT_EQ(::GetACP(), static_cast<UINT>(std::atoi(expected)));
     TempDir dir;
     const std::string record = dir / "movie.nf";
     WriteRecord(record, ".中文");
@@ -41,5 +47,7 @@ TEST(RecordCodePage, RecordsOfEitherBuildReadBackExactly) {
     }
     // The original Windows program's bytes on a Chinese Windows.
     WriteBytes(record, "\x2E\xD6\xD0\xCE\xC4\r\n");
-    if (::GetACP() == 936) EXPECT_EQ(ReadRecord(record), ".中文");
+    if (::GetACP() == 936) {
+        EXPECT_EQ(ReadRecord(record), ".中文");
+    }
 }
