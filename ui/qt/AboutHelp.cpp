@@ -1,7 +1,9 @@
 // The help and about pages: pictures of text and nothing that takes input.
 #include <QLabel>
 #include <algorithm>
+#include <cstring>
 
+#include "cutter/Pages.h"
 #include "ui/qt/Form1Window.h"
 #include "ui/qt/Pictures.h"
 
@@ -9,52 +11,21 @@ using pictures::Run;
 
 namespace {
 
-const QColor kHeading(54, 150, 17);
-const QColor kLine(105, 82, 2);
-const QColor kMagenta(247, 4, 193);
-
-struct HelpLine {
-    const char* name;
-    int left, top, width, height;
-    const char* text;
-    bool heading;
-};
-
-constexpr HelpLine kHelp[] = {
-    {"Image10", 8, 2, 71, 17, "切割文件", true},
-    {"Image18", 22, 18, 107, 17, "1. 选择要切割文件", false},
-    {"Image19", 22, 34, 121, 15, "2. 选择文件保存位置", false},
-    {"Image20", 22, 50, 160, 15, "3. 选择切割生成文件的容量", false},
-    {"Image21", 22, 66, 108, 15, "4. 点“切割”按钮", false},
-    {"Image16", 8, 92, 70, 16, "合并文件", true},
-    {"Image22", 22, 108, 209, 14, "1. 选择待合并的第一个文件（.001）", false},
-    {"Image23", 22, 124, 121, 14, "2. 选择文件保存位置", false},
-    {"Image24", 22, 140, 250, 14, "3. 如果合并后删除切割文件，在复选框打勾", false},
-    {"Image25", 22, 156, 107, 14, "4. 按“合并”按钮", false},
-    {"Image17", 8, 181, 204, 15, nullptr, true},
-    {"Image26", 22, 197, 244, 15, "Copy/b <file.001>+...+<file.xxx>  <file.ext>", false},
-    {"Image27", 22, 213, 292, 15, "切割后的nf文件保存原文件扩展名，不是合并必需", false},
-};
-
-struct AboutLine {
-    const char* name;
-    int top, boxWidth, width, height;
-    const char* text;
-    QColor colour;
-};
+QColor ToQt(pages::Colour c) { return QColor(c.r, c.g, c.b); }
 
 }  // namespace
 
 void Form1Window::BuildHelpPage() {
-    for (const HelpLine& line : kHelp) {
-        QFont font =
-            line.name == QLatin1String("Image26") ? pictures::SansFont(12) : pictures::SongFont(12);
+    for (const pages::HelpLine& line : pages::kHelp) {
+        QFont font = std::strcmp(line.name, pages::kCommandLine) == 0 ? pictures::SansFont(12)
+                                                                      : pictures::SongFont(12);
         QList<Run> runs;
         if (line.text) {
-            runs.append({QString::fromUtf8(line.text), line.heading ? kHeading : kLine});
+            runs.append({QString::fromUtf8(line.text),
+                         ToQt(line.heading ? pages::kHeading : pages::kLine)});
         } else {  // the tip: a green heading, then the command's introduction in magenta
-            runs.append({QStringLiteral("提示"), kHeading});
-            runs.append({QStringLiteral("DOS下使用以下命令合并"), kMagenta});
+            runs.append({QString::fromUtf8(pages::kTipHeading), ToQt(pages::kHeading)});
+            runs.append({QString::fromUtf8(pages::kTipText), ToQt(pages::kMagenta)});
         }
         pictures::TextPicture(TabSheet3, line.name, line.left, line.top, line.width, line.height,
                               runs, font, line.heading);
@@ -62,19 +33,12 @@ void Form1Window::BuildHelpPage() {
 }
 
 void Form1Window::BuildAboutPage() {
-    const AboutLine lines[] = {
-        {"Image9", 16, 209, 209, 20, "Kolvi文件切割器1.31Beta版", QColor(1, 27, 101)},
-        {"Image11", 56, 97, 89, 21, "作者：Kolvi 开发组", QColor(111, 63, 1)},
-        {"Image13", 96, 161, 159, 24, "软件类型：自由软件", QColor(108, 1, 121)},
-        {"Image14", 136, 233, 227, 22, "用途：将大文件切割成小文件", QColor(8, 129, 2)},
-        {"Image15", 176, 217, 217, 18, "E-mail：kolvi@example.org", QColor(0, 0, 255)},
-    };
     const QFont font = pictures::AboutFont(16);
-    for (const AboutLine& line : lines) {
+    for (const pages::AboutLine& line : pages::kAbout) {
         // The picture is drawn at its natural size in the top left corner of its box.
         QLabel* label =
             pictures::TextPicture(TabSheet4, line.name, 16, line.top, line.width, line.height,
-                                  QString::fromUtf8(line.text), line.colour, font);
+                                  QString::fromUtf8(line.text), ToQt(line.colour), font);
         label->resize(std::max(line.boxWidth, label->width()), 25);
     }
 }

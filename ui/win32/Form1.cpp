@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "cutter/Pages.h"
 #include "cutter/Texts.h"
 #include "ui/win32/Paint.h"
 #include "ui/win32/Wide.h"
@@ -272,35 +273,14 @@ void Form1Window::BuildMergePage(HWND p) {
 }
 
 void Form1Window::BuildHelpPage(HWND p) {
-    const COLORREF heading = RGB(54, 150, 17), line = RGB(105, 82, 2), magenta = RGB(247, 4, 193);
-    struct HelpLine {
-        const char* name;
-        int left, top, width, height;
-        const char* text;
-        bool heading;
-    };
-    const HelpLine lines[] = {
-        {"Image10", 8, 2, 71, 17, "切割文件", true},
-        {"Image18", 22, 18, 107, 17, "1. 选择要切割文件", false},
-        {"Image19", 22, 34, 121, 15, "2. 选择文件保存位置", false},
-        {"Image20", 22, 50, 160, 15, "3. 选择切割生成文件的容量", false},
-        {"Image21", 22, 66, 108, 15, "4. 点“切割”按钮", false},
-        {"Image16", 8, 92, 70, 16, "合并文件", true},
-        {"Image22", 22, 108, 209, 14, "1. 选择待合并的第一个文件（.001）", false},
-        {"Image23", 22, 124, 121, 14, "2. 选择文件保存位置", false},
-        {"Image24", 22, 140, 250, 14, "3. 如果合并后删除切割文件，在复选框打勾", false},
-        {"Image25", 22, 156, 107, 14, "4. 按“合并”按钮", false},
-        {"Image17", 8, 181, 204, 15, nullptr, true},
-        {"Image26", 22, 197, 244, 15, "Copy/b <file.001>+...+<file.xxx>  <file.ext>", false},
-        {"Image27", 22, 213, 292, 15, "切割后的nf文件保存原文件扩展名，不是合并必需", false},
-    };
-    for (const HelpLine& l : lines) {
+    auto rgb = [](pages::Colour c) { return RGB(c.r, c.g, c.b); };
+    for (const pages::HelpLine& l : pages::kHelp) {
         std::vector<Run> runs;
         if (l.text) {
-            runs.push_back({Wide(l.text), l.heading ? heading : line});
+            runs.push_back({Wide(l.text), rgb(l.heading ? pages::kHeading : pages::kLine)});
         } else {  // the tip: a green heading, then the command's introduction in magenta
-            runs.push_back({L"提示", heading});
-            runs.push_back({L"DOS下使用以下命令合并", magenta});
+            runs.push_back({Wide(pages::kTipHeading), rgb(pages::kHeading)});
+            runs.push_back({Wide(pages::kTipText), rgb(pages::kMagenta)});
         }
         TextPicture(p, l.name, l.left, l.top, std::max(l.width, 300 - l.left), l.height + 2,
                     std::move(runs), SongFont(12), l.heading);
@@ -308,21 +288,9 @@ void Form1Window::BuildHelpPage(HWND p) {
 }
 
 void Form1Window::BuildAboutPage(HWND p) {
-    struct AboutLine {
-        const char* name;
-        int top, width;
-        const char* text;
-        COLORREF colour;
-    };
-    const AboutLine lines[] = {
-        {"Image9", 16, 209, "Kolvi文件切割器1.31Beta版", RGB(1, 27, 101)},
-        {"Image11", 56, 97, "作者：Kolvi 开发组", RGB(111, 63, 1)},
-        {"Image13", 96, 161, "软件类型：自由软件", RGB(108, 1, 121)},
-        {"Image14", 136, 233, "用途：将大文件切割成小文件", RGB(8, 129, 2)},
-        {"Image15", 176, 217, "E-mail：kolvi@example.org", RGB(0, 0, 255)},
-    };
-    for (const AboutLine& l : lines)
-        TextPicture(p, l.name, 16, l.top, 290, 25, {{Wide(l.text), l.colour}}, AboutFont(16), false,
+    for (const pages::AboutLine& l : pages::kAbout)
+        TextPicture(p, l.name, 16, l.top, 290, 25,
+                    {{Wide(l.text), RGB(l.colour.r, l.colour.g, l.colour.b)}}, AboutFont(16), false,
                     MonoFont(16));
 }
 
