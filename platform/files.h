@@ -101,6 +101,9 @@ class File {
     bool IsOpen() const { return fd_ != kClosed; }
 
   private:
+    // Copies up to size bytes through buffer, as often as the request needs; fewer only at
+    // the source's end. The part of CopyFrom every system shares.
+    std::size_t CopyThroughBuffer(File& source, std::size_t size, std::span<char> buffer);
 #ifdef _WIN32
     using Handle = void*;  // a HANDLE, kept out of this header with <windows.h>
     static inline const Handle kClosed = reinterpret_cast<Handle>(static_cast<std::intptr_t>(-1));

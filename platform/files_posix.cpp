@@ -234,14 +234,7 @@ std::size_t File::CopyFrom(File& source, std::size_t size, std::span<char> buffe
             Fail();
         }
     }
-    while (done < size) {
-        const std::size_t wanted = std::min(size - done, buffer.size());
-        const std::size_t n = source.Read(buffer.data(), wanted);
-        Write(buffer.data(), n);
-        done += n;
-        if (n < wanted || n == 0) break;  // the source's end
-    }
-    return done;
+    return done + CopyThroughBuffer(source, size - done, buffer);
 }
 
 std::int64_t File::Size() const {

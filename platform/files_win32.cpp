@@ -338,16 +338,7 @@ void File::Write(const void* buffer, std::size_t size) {
 }
 
 std::size_t File::CopyFrom(File& source, std::size_t size, std::span<char> buffer) {
-    // Through the one buffer, as often as the request needs.
-    std::size_t done = 0;
-    while (done < size) {
-        const std::size_t wanted = std::min(size - done, buffer.size());
-        const std::size_t n = source.Read(buffer.data(), wanted);
-        Write(buffer.data(), n);
-        done += n;
-        if (n < wanted || n == 0) break;  // the source's end
-    }
-    return done;
+    return CopyThroughBuffer(source, size, buffer);  // no kernel copy here
 }
 
 std::int64_t File::Size() const {

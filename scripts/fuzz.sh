@@ -6,18 +6,11 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECONDS_EACH="${1:-20}"
 OUT="$ROOT/build-fuzz"
 
-need=()
-for p in clang-14 libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if ((${#need[@]})); then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+source "$ROOT/scripts/packages.sh"
+install_missing clang-14 libclang-rt-14-dev
 
 mkdir -p "$OUT"
-core=(platform/errors.cpp platform/convert.cpp platform/paths.cpp platform/files_posix.cpp
+core=(platform/errors.cpp platform/convert.cpp platform/paths.cpp platform/files_common.cpp platform/files_posix.cpp
       pieceset/pieceset.cpp pieceset/helpers.cpp SaveDialog/drives.cpp)
 cd "$ROOT"
 for target in record convert paths; do

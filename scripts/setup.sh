@@ -11,17 +11,8 @@ packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock
           qt6-translations-l10n fonts-wqy-microhei fonts-arphic-uming fonts-dejavu-core
           fonts-liberation coreutils strace xvfb xauth x11-utils xdotool btrfs-progs xfsprogs
           dpkg-dev file lintian desktop-file-utils ${KOLVI_EXTRA_PACKAGES:-})
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source "$KOLVI_ROOT/scripts/packages.sh"
+install_missing "${packages[@]}"
 
 if [ -z "${KOLVI_NO_BUILD:-}" ]; then
   cmake -S "$KOLVI_ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KOLVI_CMAKE_ARGS:-} >/dev/null
