@@ -1,8 +1,8 @@
-// Split and merge throughput and peak memory of the real split and merge buttons, side by
-// side with coreutils split and cat on the same files in the same folder.
+// Split and merge throughput and peak memory of the runs the split and merge buttons start,
+// side by side with coreutils split and cat on the same files in the same folder.
 //
 //   kolvi_bench [--sizes MiB,MiB,...] [--pieces MiB,MiB,...] [--runs N] [--dir FOLDER]
-//               [--fs tmpfs,ext4,btrfs,xfs] [--no-repaint-check]
+//               [--fs tmpfs,ext4,btrfs,xfs]
 //
 // Everything happens in a folder of the bench's own, made inside FOLDER (by default
 // /dev/shm when it has room, else the temporary folder) and removed at the end, however the
@@ -25,7 +25,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -41,7 +40,6 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "ui/qt/Form1Window.h"
 #include "tools/Driver.h"
 
 namespace fs = std::filesystem;
@@ -98,14 +96,6 @@ double Seconds(const std::string& folder, const std::function<void()>& action) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// User-space CPU seconds used so far by this process: painting is spent there, while the
-// kernel does the copying.
-double UserCpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
-}
-
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     size_t n = values.size();
@@ -135,8 +125,8 @@ double PeakRssMiB(const std::vector<std::string>& arguments) {
     return usage.ru_maxrss / 1024.0;
 }
 
-bool Succeeded(const kolvi::YesDialogs& dialogs, const char* done) {
-    return !dialogs.shown.empty() && dialogs.shown.back() == std::string("box: ") + done;
+bool Succeeded(const kolvi::Shown& shown, const char* done) {
+    return !shown.empty() && shown.back() == std::string("box: ") + done;
 }
 
 std::string KindOf(const std::string& folder) {
@@ -275,11 +265,10 @@ struct Row {
 struct Options {
     std::vector<long long> sizes{64, 1024}, pieces{2, 100};
     int runs = 9;
-    bool repaintCheck = true;
 };
 
 // The rows of one file system, and the peak memory at each size; false when a run failed.
-bool Measure(Form1Window& form, kolvi::YesDialogs& dialogs, const std::string& kind,
+bool Measure(const std::string& kind,
              const std::string& base, const Options& o, std::vector<Row>& rows,
              std::vector<double>& peakSplit, std::vector<double>& peakMerge) {
     const std::string ours = base + "/ours", theirs = base + "/theirs";
@@ -293,10 +282,10 @@ bool Measure(Form1Window& form, kolvi::YesDialogs& dialogs, const std::string& k
             const long long pieceBytes = pieceMiB * kMiB;
             auto oursSplit = [&] {
                 Clear(ours);
-                dialogs.shown.clear();
+                kolvi::Shown shown;
                 double t =
-                    Seconds(base, [&] { kolvi::DriveSplit(form, source, pieceBytes, ours); });
-                if (!Succeeded(dialogs, "文件切割完毕")) failed = true;
+                    Seconds(base, [&] { shown = kolvi::DriveSplit(source, pieceBytes, ours); });
+                if (!Succeeded(shown, "文件切割完毕")) failed = true;
                 return t;
             };
             auto theirsSplit = [&] {
@@ -308,11 +297,11 @@ bool Measure(Form1Window& form, kolvi::YesDialogs& dialogs, const std::string& k
             };
             auto oursMerge = [&] {
                 fs::remove(base + "/source.out");
-                dialogs.shown.clear();
+                kolvi::Shown shown;
                 double t = Seconds(base, [&] {
-                    kolvi::DriveMerge(form, ours + "/source.001", ".out", base, false);
+                    shown = kolvi::DriveMerge(ours + "/source.001", ".out", base, false);
                 });
-                if (!Succeeded(dialogs, "文件合并成功")) failed = true;
+                if (!Succeeded(shown, "文件合并成功")) failed = true;
                 return t;
             };
             auto catMerge = [&](const std::string& pieces) {
@@ -359,45 +348,6 @@ bool Measure(Form1Window& form, kolvi::YesDialogs& dialogs, const std::string& k
     return !failed;
 }
 
-// The largest split and merge again with the bar hidden, which paints nothing: the
-// difference is the cost of the bar's visible motion. Wall time varies more than the bar
-// could cost; user CPU time does not.
-void RepaintCheck(Form1Window& form, const std::string& base, const Options& o) {
-    const long long sizeMiB = o.sizes.back(), pieceBytes = o.pieces.front() * kMiB;
-    const std::string source = base + "/source.bin", ours = base + "/ours";
-    MakeSource(source, sizeMiB * kMiB);
-    std::vector<double> split[2], merge[2];
-    auto cpu = [&](const std::function<void()>& action) {
-        SyncFileSystem(base);
-        double before = UserCpuSeconds();
-        action();
-        return UserCpuSeconds() - before;
-    };
-    for (int r = 0; r < o.runs; ++r) {
-        for (bool visible : {true, false}) {
-            form.ProgressBar1->setVisible(visible);
-            Clear(ours);
-            split[visible].push_back(
-                cpu([&] { kolvi::DriveSplit(form, source, pieceBytes, ours); }));
-            fs::remove(base + "/source.out");
-            merge[visible].push_back(
-                cpu([&] { kolvi::DriveMerge(form, ours + "/source.001", ".out", base, false); }));
-        }
-    }
-    form.ProgressBar1->setVisible(true);
-    auto report = [&](const char* what, std::vector<double>* times) {
-        std::printf(
-            "progress bar, %lld MiB %s: %.1f ms user CPU painted, %.1f ms hidden (%+.1f ms)\n",
-            sizeMiB, what, 1000 * Median(times[1]), 1000 * Median(times[0]),
-            1000 * (Median(times[1]) - Median(times[0])));
-    };
-    report("split", split);
-    report("merge", merge);
-    fs::remove_all(ours);
-    fs::remove(source);
-    fs::remove(base + "/source.out");
-}
-
 int Bench(int argc, char** argv) {
     Options o;
     std::string parent;
@@ -414,12 +364,10 @@ int Bench(int argc, char** argv) {
             parent = argv[++i];
         else if (arg == "--fs" && i + 1 < argc)
             kinds = Split(argv[++i]);
-        else if (arg == "--no-repaint-check")
-            o.repaintCheck = false;
         else {
             std::fprintf(stderr,
                          "usage: kolvi_bench [--sizes MiB,...] [--pieces MiB,...] [--runs N] "
-                         "[--dir FOLDER] [--fs tmpfs,ext4,btrfs,xfs] [--no-repaint-check]\n");
+                         "[--dir FOLDER] [--fs tmpfs,ext4,btrfs,xfs]\n");
             return 2;
         }
     }
@@ -451,19 +399,11 @@ int Bench(int argc, char** argv) {
     std::printf("folder: %s\n", work.Path().c_str());
     const bool privateMounts = !kinds.empty() && ::geteuid() == 0 && PrivateMounts();
 
-    QApplication app(argc, argv);
-    kolvi::YesDialogs dialogs;
-    Form1Window form(dialogs);
-    Form1 = &form.Logic();
-    form.show();  // the progress bar really paints, as for a user
-
     std::vector<Row> rows;
     std::vector<double> peakSplit(o.sizes.size(), 0), peakMerge(o.sizes.size(), 0);
-    bool ok = true, repaintDone = !o.repaintCheck;
+    bool ok = true;
     auto measure = [&](const std::string& kind, const std::string& folder) {
-        ok = Measure(form, dialogs, kind, folder, o, rows, peakSplit, peakMerge) && ok;
-        if (!repaintDone) RepaintCheck(form, folder, o);
-        repaintDone = true;
+        ok = Measure(kind, folder, o, rows, peakSplit, peakMerge) && ok;
     };
     if (kinds.empty()) measure(KindOf(work.Path()), work.Path());
     for (const std::string& kind : kinds) {
@@ -524,7 +464,6 @@ int Bench(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     kolvi::InitFileServices();
     try {
         return Bench(argc, argv);  // every folder and mount it made is gone when it returns

@@ -18,30 +18,25 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Edit3Change() {
-    SavedExt.clear();
+    SetSavedExt({});
     const std::string firstPiece = Edit3->Text();
     Edit6->SetText(ExtractFilePath(firstPiece));
-    SavedExt = ReadRecord(RecordPath(firstPiece));
+    SetSavedExt(ReadRecord(RecordPath(firstPiece)));
     ShowSavedExt();
 }
 
-namespace {
-
-// What the extension field is given for a record's bytes; bytes no reading fits are
-// shown by the field as it can (replacement characters).
-std::string ShownText(const std::string& bytes) { return ForeignTextToUtf8(bytes).value_or(bytes); }
-
-}  // namespace
+void TForm1::SetSavedExt(std::string bytes) {
+    SavedExt = std::move(bytes);
+    // Bytes no reading fits stay as they are: the field shows them as it can (replacement
+    // characters), the name keeps them.
+    savedExtText_ = ForeignTextToUtf8(SavedExt).value_or(SavedExt);
+}
 
 void TForm1::ShowSavedExt() {
-    Edit2->SetText(ShownText(SavedExt));
+    Edit2->SetText(savedExtText_);
     shownSavedExt_ = Edit2->Text();  // what the field made of it
 }
 
 bool TForm1::ShowsSavedExt() const { return Edit2->Text() == shownSavedExt_; }
-
-std::string TForm1::SavedExtForName() const {
-    return ForeignTextToUtf8(SavedExt).value_or(SavedExt);
-}
 
 void TForm1::Button5Click() { ChooseFolder(Edit6->Text()); }

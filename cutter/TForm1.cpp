@@ -1,6 +1,10 @@
 #include "cutter/TForm1.h"
 
+#include <stdexcept>
+
+#include "cutter/Reports.h"
 #include "cutter/Texts.h"
+#include "runs/Run.h"
 
 using kolvi::MsgAnswer;
 using kolvi::MsgButtons;
@@ -52,7 +56,7 @@ TForm1::TForm1(kolvi::Dialogs& dialogs, const Controls& c)
 
 void TForm1::FormCreate() {
     UnitClicks = 0;
-    SavedExt.clear();
+    SetSavedExt({});
 }
 
 void TForm1::PageControl1Change() {
@@ -68,4 +72,70 @@ MsgAnswer TForm1::Warn(const std::string& text, MsgButtons buttons) {
 
 void TForm1::Inform(const std::string& text) {
     dialogs_.Message(MsgKind::Information, MsgButtons::Ok, text);
+}
+
+namespace {
+
+// A run's questions, asked by the window's thread while the run waits for the answer.
+class WindowQuestions : public kolvi::runs::Questions {
+  public:
+    WindowQuestions(kolvi::Dialogs& dialogs, kolvi::RunHost& host) : dialogs_(dialogs), host_(host) {}
+    bool Answer(const kolvi::runs::Question& question) override {
+        const kolvi::QuestionBox box = kolvi::QuestionOf(question);
+        bool yes = false;
+        host_.Call([&] {
+            yes = dialogs_.Message(box.kind, MsgButtons::YesNo, box.text) == MsgAnswer::Yes;
+        });
+        return yes;
+    }
+
+  private:
+    kolvi::Dialogs& dialogs_;
+    kolvi::RunHost& host_;
+};
+
+}  // namespace
+
+void TForm1::RunOnHost(bool merging, const std::function<void(kolvi::runs::Context&)>& work) {
+    WindowQuestions questions(dialogs_, *Host);
+    kolvi::BarRelay bar(*ProgressBar1, *Host);
+    kolvi::runs::Context context{bar, questions, stop_, CopyClock};
+    stop_ = false;
+    closeAfterRun_ = false;
+    merging_ = merging;
+    running_ = true;
+    struct Ended {
+        bool& running;
+        ~Ended() { running = false; }
+    } ended{running_};
+    Host->Run([&] { work(context); });
+}
+
+void TForm1::Show(const kolvi::Report& report) {
+    using Kind = kolvi::Report::Kind;
+    if (report.barFull) ProgressBar1->SetPosition(ProgressBar1->Max());
+    switch (report.kind) {
+        case Kind::None:
+            break;
+        case Kind::Warning:
+            Warn(report.text);
+            break;
+        case Kind::Information:
+            Inform(report.text);
+            break;
+        case Kind::Error:
+            throw std::runtime_error(report.text);
+    }
+    if (report.showsRecord) ShowSavedExt();
+}
+
+bool TForm1::CloseQuery() {
+    if (!running_) return true;
+    if (!stop_.load() &&
+        dialogs_.Message(MsgKind::Confirmation, MsgButtons::StopGoOn,
+                         kolvi::StopQuestion(merging_)) == MsgAnswer::Yes) {
+        stop_ = true;
+        closeAfterRun_ = true;
+    }
+    return false;
 }

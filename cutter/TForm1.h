@@ -2,14 +2,24 @@
 // The main window's state and handlers: the split page, the merge page and the page
 // switch. No toolkit here: the controls are the interfaces of platform/controls.h, built
 // and placed by a front end, which runs the handlers when the user acts.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "cutter/RunHost.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/opendialog.h"
 #include "platform/progress.h"
 #include "platform/pace.h"
+
+namespace kolvi {
+struct Report;
+namespace runs {
+struct Context;
+}
+}  // namespace kolvi
 
 class TForm1 {
   public:
@@ -78,6 +88,17 @@ class TForm1 {
     // What the copy loops time their kernel calls by; tests fix it to decide how many
     // blocks each call covers.
     kolvi::Clock CopyClock = kolvi::SteadyNanoseconds;
+    // Where the split and the merge run. A front end that keeps its window alive meanwhile
+    // sets its own; by default they run where the button's handler runs.
+    kolvi::RunHost* Host = &inlineHost_;
+
+    // A split or a merge is running.
+    bool Running() const { return running_; }
+    // The user closes the window: true when it may close now. During a run it asks whether
+    // to stop; Yes stops the run after the block it is copying, and the window is to close
+    // once the run has ended (CloseAfterRun).
+    bool CloseQuery();
+    bool CloseAfterRun() const { return closeAfterRun_; }
 
     // Handlers, run by the controls' events and by one another.
     void FormCreate();
@@ -98,15 +119,24 @@ class TForm1 {
     // encoding; while it still shows that, it stands for SavedExt itself.
     void ShowSavedExt();
     bool ShowsSavedExt() const;
-    // SavedExt for the restored file's name: as this system's text where it can be read
-    // as text, its own bytes where it cannot.
-    std::string SavedExtForName() const;
+    // Takes a record's bytes and reads them as text, once: the field shows that text and
+    // the restored file is named by it.
+    void SetSavedExt(std::string bytes);
+    // Runs a split or a merge on Host, its questions asked on the window's thread.
+    void RunOnHost(bool merging, const std::function<void(kolvi::runs::Context&)>& work);
+    // Shows how a run ended.
+    void Show(const kolvi::Report& report);
     kolvi::MsgAnswer Warn(const std::string& text,
                           kolvi::MsgButtons buttons = kolvi::MsgButtons::Ok);
     void Inform(const std::string& text);
 
     kolvi::Dialogs& dialogs_;
+    // SavedExt as text: what the field shows for it and what names the restored file.
+    std::string savedExtText_;
     std::string shownSavedExt_;
+    kolvi::InlineRunHost inlineHost_;
+    std::atomic<bool> stop_{false};
+    bool running_ = false, merging_ = false, closeAfterRun_ = false;
 };
 
 // The main window, from start-up on.

@@ -61,5 +61,20 @@ inline constexpr const char* kMergeDone = "文件合并成功";
 inline constexpr const char* kSourceChanged = "源文件在切割时被改动,已按开始时的大小切割!";
 inline constexpr const char* kSourceShort = "源文件可读数据少于文件大小,切割中止!";
 inline constexpr const char* kChangedDuringMerge = "在合并时被改动,合并中止!";  // after 文件"name"
+inline constexpr const char* kReadOnlyContinue = "是只读文件，继续吗？";  // after "name"
+
+// Closing the window while a run works
+inline constexpr const char* kStopSplit = "正在切割文件，停止切割吗？";
+inline constexpr const char* kStopMerge = "正在合并文件，停止合并吗？";
+inline constexpr const char* kStopButton = "停止(&S)";
+inline constexpr const char* kGoOnButton = "继续(&C)";
+// 合并已停止：文件"movie.avi"保存着第1至3块的内容；第4至10块仍在原处，尚未合并。
+inline constexpr const char* kMergeStopped = "合并已停止：文件";
+inline constexpr const char* kHolds = "保存着";
+inline constexpr const char* kContentOf = "的内容；";
+inline constexpr const char* kStillThere = "仍在原处，尚未合并。";
+inline constexpr const char* kPieceNumber = "第";
+inline constexpr const char* kTo = "至";
+inline constexpr const char* kPieceUnit = "块";
 
 }  // namespace texts

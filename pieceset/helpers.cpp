@@ -30,11 +30,19 @@ void SetProgressStep(Progress& bar, std::int64_t total, std::int32_t block) {
 }
 
 ReadOnlyAnswer ConfirmReadOnly(Dialogs& dialogs, const std::string& path) {
+    return ConfirmReadOnly(
+        [&] {
+            std::string text = "\"" + ExtractFileName(path) + "\"是只读文件，继续吗？";
+            return dialogs.Message(MsgKind::Confirmation, MsgButtons::YesNo, text) ==
+                   MsgAnswer::Yes;
+        },
+        path);
+}
+
+ReadOnlyAnswer ConfirmReadOnly(const std::function<bool()>& ask, const std::string& path) {
     int attr = FileGetAttr(path);
     if (attr < 0 || !(attr & faReadOnly)) return ReadOnlyAnswer::NotReadOnly;
-    std::string text = "\"" + ExtractFileName(path) + "\"是只读文件，继续吗？";
-    if (dialogs.Message(MsgKind::Confirmation, MsgButtons::YesNo, text) != MsgAnswer::Yes)
-        return ReadOnlyAnswer::Kept;
+    if (!ask()) return ReadOnlyAnswer::Kept;
     FileSetAttr(path, attr & ~faReadOnly);  // a refusal shows at the following change
     return ReadOnlyAnswer::Cleared;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Small file and progress helpers shared by the split and the merge.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/dialogs.h"
@@ -25,5 +26,7 @@ enum class ReadOnlyAnswer { NotReadOnly = 0, Cleared = 1, Kept = 2 };
 // Asks before a read-only file is changed and clears its read-only flag on Yes.
 // A file whose attributes cannot be read counts as not read-only: nothing is written.
 ReadOnlyAnswer ConfirmReadOnly(Dialogs& dialogs, const std::string& path);
+// The same, asking through ask (true is Yes), for callers that word the question elsewhere.
+ReadOnlyAnswer ConfirmReadOnly(const std::function<bool()>& ask, const std::string& path);
 
 }  // namespace kolvi

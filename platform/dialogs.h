@@ -7,7 +7,8 @@
 namespace kolvi {
 
 enum class MsgKind { Warning, Information, Confirmation };
-enum class MsgButtons { Ok, YesNo };
+// StopGoOn: the program's own buttons, stop (answers Yes) and go on (answers No).
+enum class MsgButtons { Ok, YesNo, StopGoOn };
 enum class MsgAnswer { Ok, Yes, No };
 
 class Dialogs {

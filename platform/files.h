@@ -96,6 +96,8 @@ class File {
     bool Eof() const;
     // Flushes written data to stable storage.
     void Sync();
+    // Cuts the file to size bytes (and writes on from there). Throws EInOutError.
+    void Truncate(std::int64_t size);
     // Closes the file, reporting a failure. Closing a closed file does nothing.
     void Close();
     bool IsOpen() const { return fd_ != kClosed; }

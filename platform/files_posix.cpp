@@ -269,6 +269,10 @@ void File::Sync() {
     if (::fsync(fd_) != 0) Fail();
 }
 
+void File::Truncate(std::int64_t size) {
+    if (::ftruncate(fd_, size) != 0 || ::lseek(fd_, size, SEEK_SET) < 0) Fail();
+}
+
 void File::Close() {
     if (fd_ < 0) return;
     int fd = std::exchange(fd_, -1);

@@ -374,6 +374,12 @@ void File::Sync() {
     if (!::FlushFileBuffers(fd_)) Fail();
 }
 
+void File::Truncate(std::int64_t size) {
+    LARGE_INTEGER at;
+    at.QuadPart = size;
+    if (!::SetFilePointerEx(fd_, at, nullptr, FILE_BEGIN) || !::SetEndOfFile(fd_)) Fail();
+}
+
 void File::Close() {
     if (fd_ == kClosed) return;
     HANDLE h = std::exchange(fd_, kClosed);

@@ -2,7 +2,6 @@
 // printing every box, so tests can run it under real limits (prlimit) or under strace.
 //   kolvi_drive split SOURCE PIECE_BYTES FOLDER
 //   kolvi_drive merge FIRST_PIECE EXTENSION FOLDER [delete]
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,18 +14,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kolvi_drive split|merge ...\n");
         return 2;
     }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     kolvi::InitFileServices();
-    QApplication app(argc, argv);
-    kolvi::YesDialogs dialogs;
-    Form1Window form(dialogs);
-    Form1 = &form.Logic();
-    if (std::strcmp(argv[1], "split") == 0)
-        kolvi::DriveSplit(form, argv[2], std::atoll(argv[3]), argv[4]);
-    else
-        kolvi::DriveMerge(form, argv[2], argv[3], argv[4],
-                          argc > 5 && !std::strcmp(argv[5], "delete"));
-    for (const std::string& line : dialogs.shown) std::printf("%s\n", line.c_str());
+    const kolvi::Shown shown =
+        std::strcmp(argv[1], "split") == 0
+            ? kolvi::DriveSplit(argv[2], std::atoll(argv[3]), argv[4])
+            : kolvi::DriveMerge(argv[2], argv[3], argv[4], argc > 5 && !std::strcmp(argv[5], "delete"));
+    for (const std::string& line : shown) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     return 0;
 }

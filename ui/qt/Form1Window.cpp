@@ -1,6 +1,8 @@
 #include "ui/qt/Form1Window.h"
 
+#include <QCloseEvent>
 #include <QFontMetrics>
+#include <QTimer>
 #include <algorithm>
 
 #include "cutter/Texts.h"
@@ -155,6 +157,21 @@ void Form1Window::Wire(kolvi::Dialogs& dialogs) {
     // After the first page is set, so only a user's switch runs the page handler.
     adapters_ = std::make_unique<Adapters>(*this, dialogs);
     logic_ = std::make_unique<TForm1>(dialogs, adapters_->Controls(*this));
+    host_ = new kolvi::QtRunHost(this);
+    logic_->Host = host_;
+    // After the handler's own connection: a close asked for during the run comes once the
+    // run and its last box are over.
+    for (QPushButton* run : {Button3, Button6})
+        connect(run, &QPushButton::clicked, this, [this] {
+            if (logic_->CloseAfterRun()) QTimer::singleShot(0, this, &QWidget::close);
+        });
+}
+
+void Form1Window::closeEvent(QCloseEvent* event) {
+    if (logic_->CloseQuery())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void Form1Window::BuildWindow() {

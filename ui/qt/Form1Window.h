@@ -13,6 +13,7 @@
 #include "cutter/TForm1.h"
 #include "ui/qt/Controls.h"
 #include "ui/qt/ProgressBar.h"
+#include "ui/qt/QtRunHost.h"
 
 class Form1Window : public QWidget {
     Q_OBJECT
@@ -62,6 +63,10 @@ class Form1Window : public QWidget {
     // The window's behaviour.
     TForm1& Logic() { return *logic_; }
 
+  protected:
+    // During a split or a merge, asks whether to stop it instead of closing.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void BuildWindow();
     void BuildSplitPage();
@@ -73,4 +78,5 @@ class Form1Window : public QWidget {
     struct Adapters;
     std::unique_ptr<Adapters> adapters_;
     std::unique_ptr<TForm1> logic_;
+    kolvi::QtRunHost* host_ = nullptr;
 };

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "cutter/Texts.h"
+
 namespace kolvi {
 namespace {
 
@@ -106,8 +108,13 @@ QMessageBox* QtDialogs::MakeBox(MsgKind kind, MsgButtons buttons, const std::str
         box->setDefaultButton(ok);
         box->setEscapeButton(ok);
     } else {
-        QPushButton* yes = box->addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-        QPushButton* no = box->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        const bool ours = buttons == MsgButtons::StopGoOn;
+        QPushButton* yes = box->addButton(
+            ours ? QString::fromUtf8(texts::kStopButton) : QStringLiteral("&Yes"),
+            QMessageBox::YesRole);
+        QPushButton* no = box->addButton(
+            ours ? QString::fromUtf8(texts::kGoOnButton) : QStringLiteral("&No"),
+            QMessageBox::NoRole);
         yes->setProperty(kAnswerProperty, int(MsgAnswer::Yes));
         no->setProperty(kAnswerProperty, int(MsgAnswer::No));
         box->setDefaultButton(yes);

@@ -1,0 +1,96 @@
+#include "cutter/Reports.h"
+
+#include "cutter/Texts.h"
+#include "platform/paths.h"
+
+namespace kolvi {
+namespace {
+
+std::string Quoted(const std::string& path) { return "\"" + ExtractFileName(path) + "\""; }
+
+Report Warning(std::string text, bool barFull = false) {
+    return {Report::Kind::Warning, std::move(text), barFull, false};
+}
+Report Information(std::string text) { return {Report::Kind::Information, std::move(text), true}; }
+
+// "第3块", "第4至10块"
+std::string PieceRange(int first, int last) {
+    std::string range = texts::kPieceNumber + std::to_string(first);
+    if (last != first) range += texts::kTo + std::to_string(last);
+    return range + texts::kPieceUnit;
+}
+
+}  // namespace
+
+QuestionBox QuestionOf(const runs::Question& question) {
+    switch (question.ask) {
+        case runs::Ask::TooManyPieces:
+            return {MsgKind::Warning, texts::kTooManyPieces};
+        case runs::Ask::OverwritePiece:
+            return {MsgKind::Warning, texts::kFile + Quoted(question.path) + texts::kExistsOverwrite};
+        case runs::Ask::OutputExists:
+            return {MsgKind::Confirmation, texts::kOutputExists};
+        case runs::Ask::ReadOnly:
+            break;
+    }
+    return {MsgKind::Confirmation, Quoted(question.path) + texts::kReadOnlyContinue};
+}
+
+Report ReportOf(const runs::SplitOutcome& o) {
+    using Kind = runs::SplitOutcome::Kind;
+    switch (o.kind) {
+        case Kind::Done:
+            if (o.sourceChanged) return Warning(texts::kSourceChanged, true);
+            return Information(texts::kSplitDone);
+        case Kind::ZeroBytes:
+            return Warning(texts::kZeroByteFile);
+        case Kind::TooManyPieces:
+            return Warning(texts::kAtMost999);
+        case Kind::SameAsSource:
+            return Warning(texts::kSameAsSource);
+        case Kind::Declined:
+        case Kind::Stopped:
+            return {};
+        case Kind::KeptPiece:
+            // The pieces before it stand as they were written.
+            if (o.number == 1) return Warning(texts::kCancelled);
+            return Information(texts::kSplitDone);
+        case Kind::CannotCreate:
+            return Warning(Quoted(o.path) + texts::kReadOnlyAbort, o.number > 1);
+        case Kind::SourceShort:
+            return {Report::Kind::Error, texts::kSourceShort};
+    }
+    return {};
+}
+
+Report ReportOf(const runs::MergeOutcome& o) {
+    using Kind = runs::MergeOutcome::Kind;
+    switch (o.kind) {
+        case Kind::Done:
+            return Information(texts::kMergeDone);
+        case Kind::SameAsSource:
+            return Warning(texts::kSameAsSource);
+        case Kind::Declined:
+            return Warning(texts::kCancelledFull);
+        case Kind::KeptReadOnly:
+            return {Report::Kind::Warning, texts::kCancelledAscii, false, true};
+        case Kind::CannotCreate:
+            return {Report::Kind::Warning, texts::kWriteFailed, false, true};
+        case Kind::PieceChanged:
+            return Warning(texts::kFile + Quoted(o.path) + texts::kChangedDuringMerge);
+        case Kind::Stopped:
+            if (!o.outputKept) return {};
+            // The output is the only copy of the pieces deleted: say what it holds and
+            // what is still to be joined to it.
+            return Warning(texts::kMergeStopped + Quoted(o.output) + texts::kHolds +
+                           PieceRange(1, o.number - 1) + texts::kContentOf +
+                           PieceRange(o.number, o.pieces) + texts::kStillThere);
+    }
+    return {};
+}
+
+std::string StopQuestion(bool merging) {
+    return merging ? texts::kStopMerge : texts::kStopSplit;
+}
+
+}  // namespace kolvi

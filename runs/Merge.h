@@ -1,0 +1,41 @@
+#pragma once
+// The merge: joins the pieces of a set, in number order, into one output file, and may
+// delete each piece once the output provably holds it.
+#include <cstdint>
+#include <string>
+
+#include "runs/Run.h"
+
+namespace kolvi::runs {
+
+struct MergeJob {
+    std::string firstPiece;  // name.001
+    std::string output;      // the restored file's path
+    std::string outputExt;   // its extension, "." included
+    bool deleting = false;   // delete each piece, and the record, once joined
+};
+
+struct MergeOutcome {
+    enum class Kind {
+        Done,           // every piece joined (and deleted when asked)
+        SameAsSource,   // the output would be a piece of the set: nothing written
+        Declined,       // the existing output was kept (answered No): nothing written
+        KeptReadOnly,   // the existing read-only output was kept: nothing written
+        CannotCreate,   // the output could not be created
+        PieceChanged,   // piece `number` (path) changed, went or shrank: it and the rest stay
+        Stopped,        // stopped on request before piece `number` was whole
+    } kind = Kind::Done;
+    int number = 0;
+    std::string path;
+    std::string output;  // the output's path
+    int pieces = 0;   // the pieces counted in the set
+    int deleted = 0;  // how many pieces were deleted (all of them before `number`)
+    // Stopped after pieces were deleted: the output stays, holding exactly the pieces
+    // before `number`; without deletions it is removed.
+    bool outputKept = false;
+};
+
+// Runs the merge. Failures nobody words (file access) are thrown as EInOutError.
+MergeOutcome Merge(const MergeJob& job, Context& context);
+
+}  // namespace kolvi::runs

@@ -1,0 +1,38 @@
+#pragma once
+// The split: cuts a source into numbered pieces of one size in a save folder, then writes
+// the extension record beside them.
+#include <cstdint>
+#include <string>
+
+#include "runs/Run.h"
+
+namespace kolvi::runs {
+
+struct SplitJob {
+    std::string source;
+    std::string folder;          // the save folder; missing levels are created
+    std::int32_t pieceSize = 0;  // bytes per piece, at least 1
+};
+
+struct SplitOutcome {
+    enum class Kind {
+        Done,           // every piece and the record written
+        ZeroBytes,      // the source is empty: nothing written
+        TooManyPieces,  // more than 999 pieces: nothing written
+        SameAsSource,   // a piece or the record would be the source itself: nothing written
+        Declined,       // the 100-piece question answered No: nothing written
+        KeptPiece,      // an existing piece was kept (answered No) at piece `number`
+        CannotCreate,   // piece `number` (path) could not be created
+        SourceShort,    // the source yielded fewer bytes than it measured: stopped
+        Stopped,        // stopped on request while writing piece `number`; it is removed
+    } kind = Kind::Done;
+    int number = 0;        // the piece it is about
+    std::string path;      // that piece's path
+    std::int64_t count = 0;  // the pieces the run makes (from its measure of the source)
+    bool sourceChanged = false;  // Done, but the source changed meanwhile; cut as measured
+};
+
+// Runs the split. Failures nobody words (file access) are thrown as EInOutError.
+SplitOutcome Split(const SplitJob& job, Context& context);
+
+}  // namespace kolvi::runs
