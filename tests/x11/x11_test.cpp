@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "cutter/Texts.h"
+#include "tests/support/TempDir.h"
+#include "tests/x11/Ping.h"
 #include "ui/qt/QtDialogs.h"
 
 namespace {
@@ -49,8 +51,8 @@ std::string Title(const std::string& window) {
 }
 
 // Waits for a visible window with exactly this title; its id, or empty text.
-std::string WaitForWindow(const std::string& title) {
-    for (int i = 0; i < 200; ++i) {
+std::string WaitForWindow(const std::string& title, int tries = 200) {
+    for (int i = 0; i < tries; ++i) {
         const std::string ids = Output("xdotool search --onlyvisible --name '^" + title + "$'");
         if (!ids.empty()) return ids.substr(0, ids.find('\n'));
         // Processes events meanwhile, for windows of this process.
@@ -95,7 +97,70 @@ void Keys(const std::string& window, const std::string& keys) {
     Output("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys);
 }
 
+// A window manager for one test, as on a desktop: it reparents, decorates and pings.
+class WindowManager {
+  public:
+    WindowManager() {
+        if (Output("command -v openbox").empty()) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ~WindowManager() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool Running() const { return pid_ > 0; }
+
+  private:
+    pid_t pid_ = -1;
+};
+
 }  // namespace
+
+TEST(X11, DuringALongRunTheWindowPaintsAndAnswersTheDesktop) {
+    WindowManager manager;
+    if (!manager.Running()) GTEST_SKIP() << "openbox is not installed";
+    kolvi::test::TempDir dir;
+    // 2 GiB without data: long to copy where a file system must write what it reads.
+    const std::string source = dir / "big.bin";
+    kolvi::test::WriteBytes(source, "");
+    ASSERT_EQ(::truncate(source.c_str(), 2LL << 30), 0);
+
+    Program program({});
+    const std::string window = WaitForWindow(texts::kCaption);
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    // Where the boxes stand, in the middle of the screen.
+    Output("xdotool windowmove --sync " + window + " 437 378");
+    // Into the source field, as a user types; then 4 MB pieces (512 of them), and the focus
+    // on a button, which does not blink.
+    Output("xdotool mousemove --window " + window + " 235 42 click 1");
+    Output("xdotool type --delay 0 '" + source + "'");
+    Output("xdotool key --clearmodifiers Tab Tab Tab Tab 4 Tab");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const QImage before = Grab(window, QRect(0, 0, 405, 240));
+    Keys(window, "alt+c");
+    const std::string box = WaitForWindow("Warning");
+    ASSERT_FALSE(box.empty()) << "no question about the 512 pieces";
+    Keys(box, "Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // The run goes on; the box is gone from the page it stood on, and the window answers.
+    const int pong = PingMs(window, 200);
+    const QImage during = Grab(window, QRect(0, 0, 405, 240));
+    // The record comes last: without it, the run was still going when we looked.
+    if (kolvi::test::ListNames(dir.Path()).count("big.nf"))
+        GTEST_SKIP() << "the split ended before the window could be looked at";
+    EXPECT_GE(pong, 0) << "no answer to the ping within 200 ms";
+    EXPECT_TRUE(during == before) << "the page does not show what it showed before the box";
+    const std::string done = WaitForWindow("Information", 1200);
+    ASSERT_FALSE(done.empty()) << "the split did not end";
+    Keys(done, "Return");
+}
 
 TEST(X11, TitlesAreExactlyTheProgramsAndItsQtOptionsAreIgnored) {
     const std::string caption = texts::kCaption;
