@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "cutter/Texts.h"
 #include "platform/paths.h"
@@ -196,4 +197,45 @@ TEST_F(Win32Test, TheChooserShowsModallyAndItsOkWritesTheSaveFolder) {
     EXPECT_EQ(Text("Edit4"), chooser->Logic().Directory());
     EXPECT_TRUE(::IsWindowEnabled(form->Handle()));
     EXPECT_GT(::SendMessageW(chooser->Control("DirectoryListBox1"), LB_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(Win32Test, ARunWorksOnAWorkerAndAClosingWindowAsksToStopIt) {
+    WriteBytes(dir / "movie.avi", RandomBytes(3 << 20));
+    Type("Edit1", dir / "movie.avi");
+    Click("Button7");
+    Click("Button7");
+    Type("Edit5", std::to_string(1 << 20));
+    Type("Edit4", dir / "out");
+    std::filesystem::create_directories(dir.Path() + "/out");
+    WriteBytes(dir / "out/movie.002", "old");
+    std::thread::id copyThread;
+    std::int64_t now = 0;
+    form->Logic().CopyClock = [&] {
+        copyThread = std::this_thread::get_id();
+        return now += 1'000'000'000;  // every call takes one block
+    };
+    std::thread::id askedOn;
+    dialogs.onQuestion = [&](const std::string& text) {
+        if (text == texts::kStopSplit) return;
+        askedOn = std::this_thread::get_id();
+        // Input to the window while the run works is dropped; a close asks first.
+        ::PostMessageW(Control("Edit5"), WM_CHAR, L'7', 0);
+        ::SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+    };
+    dialogs.Answer(MsgAnswer::Yes);  // stop, asked while the overwrite question is up
+    dialogs.Answer(MsgAnswer::Yes);  // overwrite piece 2
+    Click("Button3");
+    EXPECT_EQ(askedOn, std::this_thread::get_id());
+    EXPECT_NE(copyThread, std::this_thread::get_id());
+    EXPECT_EQ(Text("Edit5"), std::to_string(1 << 20));
+    EXPECT_EQ(dialogs.Take(),
+              (std::vector<std::string>{texts::kFile + std::string("\"movie.002\"") +
+                                            texts::kExistsOverwrite,
+                                        texts::kStopSplit}));
+    // Piece 2 was being written when the stop came: it goes, no record is written.
+    EXPECT_EQ(ListNames(dir / "out"), std::set<std::string>{"movie.001"});
+    // The close comes once the run is over.
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    EXPECT_FALSE(::IsWindow(form->Handle()));
 }

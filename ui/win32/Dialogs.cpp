@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "cutter/Texts.h"
 #include "platform/paths.h"
 #include "ui/win32/Wide.h"
 
@@ -22,9 +23,29 @@ MsgAnswer W32Dialogs::Message(MsgKind kind, MsgButtons buttons, const std::strin
         caption = L"Confirm";
         flags = MB_ICONQUESTION;
     }
-    flags |= buttons == MsgButtons::YesNo ? MB_YESNO : MB_OK;
+    flags |= buttons == MsgButtons::Ok ? MB_OK : MB_YESNO;
+    // The system's box has no buttons of our own: a hook on this thread names them as the
+    // box comes up.
+    static thread_local bool stopGoOn = false;
+    stopGoOn = buttons == MsgButtons::StopGoOn;
+    HHOOK hook = nullptr;
+    if (stopGoOn)
+        hook = ::SetWindowsHookExW(
+            WH_CBT,
+            [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                if (code == HCBT_ACTIVATE && stopGoOn) {
+                    const auto box = reinterpret_cast<HWND>(wParam);
+                    ::SetDlgItemTextW(box, IDYES, Wide(texts::kStopButton).c_str());
+                    ::SetDlgItemTextW(box, IDNO, Wide(texts::kGoOnButton).c_str());
+                    stopGoOn = false;
+                }
+                return ::CallNextHookEx(nullptr, code, wParam, lParam);
+            },
+            nullptr, ::GetCurrentThreadId());
     const int answer =
         ::MessageBoxW(::GetActiveWindow(), Wide(text).c_str(), caption, flags | MB_TASKMODAL);
+    if (hook) ::UnhookWindowsHookEx(hook);
+    stopGoOn = false;
     if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
     return answer == IDYES ? MsgAnswer::Yes : MsgAnswer::No;
 }

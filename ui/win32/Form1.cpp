@@ -232,6 +232,20 @@ Form1Window::Form1Window(Dialogs& dialogs) : dialogs_(dialogs) {
     adapters_->PageControl1.ShowPage(0);
     // After the first page is shown, so only a user's switch runs the page handler.
     logic_ = std::make_unique<TForm1>(dialogs, adapters_->Controls());
+    host_ = std::make_unique<W32RunHost>(window_);
+    logic_->Host = host_.get();
+    // A close asked for during a run comes once the run and its last box are over.
+    for (Button* run : {logic_->Button3, logic_->Button6}) {
+        run->OnClick = [this, click = run->OnClick] {
+            struct After {
+                Form1Window& form;
+                ~After() {
+                    if (form.logic_->CloseAfterRun()) ::PostMessageW(form.window_, WM_CLOSE, 0, 0);
+                }
+            } after{*this};
+            click();
+        };
+    }
 }
 
 Form1Window::~Form1Window() {
@@ -297,6 +311,11 @@ void Form1Window::BuildAboutPage(HWND p) {
 LRESULT CALLBACK Form1Window::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (HandleChildMessage(message, wParam, lParam, result)) return result;
+    if (message == WM_CLOSE) {
+        // During a split or a merge, asks whether to stop it instead of closing.
+        auto* self = reinterpret_cast<Form1Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && self->logic_ && !self->logic_->CloseQuery()) return 0;
+    }
     if (message == WM_DESTROY) {
         auto* self = reinterpret_cast<Form1Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
         if (self) self->window_ = nullptr;

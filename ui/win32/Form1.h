@@ -9,6 +9,7 @@
 
 #include "cutter/TForm1.h"
 #include "ui/win32/Controls.h"
+#include "ui/win32/RunHost.h"
 
 namespace kolvi::win32 {
 
@@ -41,6 +42,7 @@ class Form1Window {
     struct Adapters;
     std::unique_ptr<Adapters> adapters_;
     std::unique_ptr<TForm1> logic_;
+    std::unique_ptr<W32RunHost> host_;
 };
 
 // A child window of the pages' class: hands its children's notifications to the top-level
