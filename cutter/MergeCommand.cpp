@@ -29,6 +29,8 @@ void TForm1::Button6Click() {
             MsgAnswer::No)
         ShowSavedExt();
     const std::string ext = ShowsSavedExt() ? savedExtText_ : Edit2->Text();
+    // Never a bare "." for a name: an empty extension is an empty field.
+    if (ext.empty()) return void(Warn(texts::kEmptyInputMerge));
     if (HasForbiddenByte(ext)) {
         Warn(texts::kIllegalExt);
         ShowSavedExt();

@@ -18,7 +18,10 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Edit3Change() {
+    // Cleared before the record is read: a record that cannot be read leaves no earlier
+    // set's extension behind, neither in the field nor for the name.
     SetSavedExt({});
+    ShowSavedExt();
     const std::string firstPiece = Edit3->Text();
     Edit6->SetText(ExtractFilePath(firstPiece));
     SetSavedExt(ReadRecord(RecordPath(firstPiece)));

@@ -1,4 +1,8 @@
 // The merge page: the first piece, its folder as save folder, the record's extension.
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 
 #include "tests/support/FormFixture.h"
@@ -102,3 +106,20 @@ TEST_F(MergePageTest, ChangingTheSaveFolderRefreshesTheSplitPage) {
     EXPECT_EQ(Text(form->Edit4), "");  // Edit1 is empty
     EXPECT_TRUE(dialogs.shown.empty());
 }
+
+#ifndef _WIN32  // a FIFO is a POSIX file type
+TEST_F(MergePageTest, ARecordThatCannotBeReadLeavesNoEarlierExtensionBehind) {
+    WriteBytes(parts + "/movie.nf", ".pdf\r\n");
+    Pick(parts + "/movie.001");
+    ASSERT_EQ(Text(form->Edit2), ".pdf");
+    WriteBytes(parts + "/b.001", "xyz");
+    ASSERT_EQ(::mkfifo((parts + "/b.nf").c_str(), 0666), 0);
+    Pick(parts + "/b.001");
+    EXPECT_EQ(dialogs.Take().size(), 1u);  // the error box for the record
+    EXPECT_EQ(form->SavedExt, "");
+    EXPECT_EQ(Text(form->Edit2), "");
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"输入不能为空！"});
+    EXPECT_FALSE(fs::exists(parts + "/b."));
+}
+#endif
