@@ -67,6 +67,10 @@ Report ReportOf(const runs::MergeOutcome& o) {
     using Kind = runs::MergeOutcome::Kind;
     switch (o.kind) {
         case Kind::Done:
+            if (!o.notDeleted.empty())
+                return Warning(texts::kMergeDoneNotDeleted + Quoted(o.notDeleted) +
+                                   texts::kNotDeletedAfter,
+                               true);
             return Information(texts::kMergeDone);
         case Kind::SameAsSource:
             return Warning(texts::kSameAsSource);
@@ -77,6 +81,7 @@ Report ReportOf(const runs::MergeOutcome& o) {
         case Kind::CannotCreate:
             return {Report::Kind::Warning, texts::kWriteFailed, false, true};
         case Kind::PieceChanged:
+        case Kind::OutputChanged:
             return Warning(texts::kFile + Quoted(o.path) + texts::kChangedDuringMerge);
         case Kind::Stopped:
             if (!o.outputKept) return {};

@@ -61,6 +61,9 @@ inline constexpr const char* kMergeDone = "文件合并成功";
 inline constexpr const char* kSourceChanged = "源文件在切割时被改动,已按开始时的大小切割!";
 inline constexpr const char* kSourceShort = "源文件可读数据少于文件大小,切割中止!";
 inline constexpr const char* kChangedDuringMerge = "在合并时被改动,合并中止!";  // after 文件"name"
+// 文件合并成功，但未能删除切割文件"movie.001"及其后的切割文件。
+inline constexpr const char* kMergeDoneNotDeleted = "文件合并成功，但未能删除切割文件";
+inline constexpr const char* kNotDeletedAfter = "及其后的切割文件。";
 inline constexpr const char* kReadOnlyContinue = "是只读文件，继续吗？";  // after "name"
 
 // Closing the window while a run works

@@ -141,17 +141,26 @@ MergeOutcome Merge(const MergeJob& job, Context& context) {
             }
             piece.Close();
         }
-        if (whole && job.deleting) {
-            // The piece's bytes and the output's name must be on disk before its only
-            // other copy goes.
+        if (whole && job.deleting && outcome.notDeleted.empty()) {
+            // The output must still be the file this run wrote, as long as it wrote it
+            // (another run or program may have taken its name or cut it), and the piece's
+            // bytes and the output's name must be on disk before its only other copy goes.
+            const std::optional<FileId> named = StatFile(output);
+            const FileId written = out.Id();
+            if (!named || !named->SameFileAs(written) || written.size != held + counted.size) {
+                out.Close();
+                return end(Kind::OutputChanged, n, output);
+            }
             out.Sync();
             if (!folderSynced) SyncFolderChain(ExtractFilePath(output));
             folderSynced = true;
             if (!readOnlyKept(piecePath)) {
                 whole = StillAsCounted(piecePath, counted);
                 if (whole) {
-                    DeleteFile(piecePath);
-                    ++outcome.deleted;
+                    if (DeleteFile(piecePath))
+                        ++outcome.deleted;
+                    else
+                        outcome.notDeleted = piecePath;  // a disc, a locked file: all stay
                 }
             }
         }
@@ -166,8 +175,9 @@ MergeOutcome Merge(const MergeJob& job, Context& context) {
 
     const std::string record = RecordPath(job.firstPiece);
     // The record's name may be the output's own (extension nf into the pieces' folder).
-    if (job.deleting && FileExists(record) && !SameFile(record, output) && !readOnlyKept(record))
-        DeleteFile(record);
+    if (job.deleting && outcome.notDeleted.empty() && FileExists(record) &&
+        !SameFile(record, output) && !readOnlyKept(record) && !DeleteFile(record))
+        outcome.notDeleted = record;
     return end(Kind::Done);
 }
 

@@ -23,6 +23,8 @@ struct MergeOutcome {
         KeptReadOnly,   // the existing read-only output was kept: nothing written
         CannotCreate,   // the output could not be created
         PieceChanged,   // piece `number` (path) changed, went or shrank: it and the rest stay
+        OutputChanged,  // the output (path) is no longer what the run wrote: piece `number`
+                        // and the rest stay
         Stopped,        // stopped on request before piece `number` was whole
     } kind = Kind::Done;
     int number = 0;
@@ -30,6 +32,9 @@ struct MergeOutcome {
     std::string output;  // the output's path
     int pieces = 0;   // the pieces counted in the set
     int deleted = 0;  // how many pieces were deleted (all of them before `number`)
+    // Done, but this piece (or the record) could not be deleted (a disc, a file another
+    // program holds): it and the pieces after it stay.
+    std::string notDeleted;
     // Stopped after pieces were deleted: the output stays, holding exactly the pieces
     // before `number`; without deletions it is removed.
     bool outputKept = false;
