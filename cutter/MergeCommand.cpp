@@ -146,9 +146,11 @@ void TForm1::Button6Click() {
             out.Sync();
             if (!folderSynced) SyncFolderChain(ExtractFilePath(output));
             folderSynced = true;
-            if (ConfirmReadOnly(dialogs_, piecePath) != ReadOnlyAnswer::Kept) {
+            // Deleted as it is: clearing its flag would change its other hard links (and
+            // its change time, which is part of what was counted).
+            if (ConfirmReadOnly(dialogs_, piecePath, OnYes::KeepFlag) != ReadOnlyAnswer::Kept) {
                 whole = StillAsCounted(piecePath, counted);
-                if (whole) DeleteFile(piecePath);
+                if (whole) DeleteFile(piecePath, DeleteMode::EvenReadOnly);
             }
         }
         if (!whole) {
@@ -164,8 +166,8 @@ void TForm1::Button6Click() {
     const std::string record = RecordPath(firstPiece);
     // The record's name may be the output's own (extension nf into the pieces' folder).
     if (deleting && FileExists(record) && !SameFile(record, output) &&
-        ConfirmReadOnly(dialogs_, record) != ReadOnlyAnswer::Kept)
-        DeleteFile(record);
+        ConfirmReadOnly(dialogs_, record, OnYes::KeepFlag) != ReadOnlyAnswer::Kept)
+        DeleteFile(record, DeleteMode::EvenReadOnly);
     ProgressBar1->SetPosition(ProgressBar1->Max());
     Inform(texts::kMergeDone);
 }

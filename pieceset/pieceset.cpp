@@ -21,6 +21,11 @@ bool IsPieceExt(const std::string& ext) {
     return digits[0] != '0';
 }
 
+bool IsPieceExtOnAnyFs(const std::string& ext) {
+    const auto end = ext.find_last_not_of(". ");
+    return IsPieceExt(end == std::string::npos ? ext : ext.substr(0, end + 1));
+}
+
 std::string PiecePathForWriting(const std::string& saveFolder, const std::string& source,
                                 int number) {
     return TargetPath(saveFolder, ChangeFileExt(source, PieceExt(number)));
@@ -51,8 +56,8 @@ std::string ReadRecord(const std::string& recordPath) {
     record.Close();
     std::string line;
     for (char c : prefix) {
-        if (c == '\n' || c == '\x1a') break;
-        if (c != '\r') line += c;  // a CR ends the line with its LF, alone it is left out
+        if (c == '\n' || c == '\r' || c == '\0' || c == '\x1a') break;
+        line += c;
     }
     return RecordText(line);
 }
