@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -353,41 +355,38 @@ TEST(Deletion, EvenReadOnlyLeavesTheOtherLinksModeAlone) {
 // with the mode changed through a handle there is no gap, and every round passes.
 TEST(Attributes, ALinkSwappedInNeverPassesTheChangeOn) {
     TempDir dir;
-    WriteBytes(dir / "target", "x");
-    ASSERT_EQ(::chmod((dir / "target").c_str(), 0444), 0);
-    ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
-    WriteBytes(dir / "plain", "y");
-    const std::string name = dir / "name";
+    const std::string target = dir / "target", name = dir / "name", other = dir / "other";
+    WriteBytes(target, "x");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    // name and other trade places without end: by turns a read-only file of its own and a
+    // link to the read-only target.
+    WriteBytes(name, "z");
+    const int file = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::symlink(target.c_str(), other.c_str()), 0);
     std::atomic<bool> stop{false};
     std::thread swapper([&] {
-        // name is by turns a read-only file of its own and a link to the read-only target.
-        const std::string file = dir / "file", link = dir / "link";
-        for (int i = 0; !stop; ++i) {
-            if (i % 2 == 0) {
-                WriteBytes(file, "z");
-                ::chmod(file.c_str(), 0444);
-                ::rename(file.c_str(), name.c_str());
-            } else {
-                ::symlink((dir / "target").c_str(), link.c_str());
-                ::rename(link.c_str(), name.c_str());
-            }
-        }
+        while (!stop) ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
     });
     struct stat st;
     int rounds = 0;
-    for (; rounds < 20000; ++rounds) {
+    for (; rounds < 30000; ++rounds) {
+        ::fchmod(file, 0444);  // the file read-only again, wherever it is now
         FileSetAttr(name, 0);
-        ASSERT_EQ(::stat((dir / "target").c_str(), &st), 0);
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
         if ((st.st_mode & 0222) != 0) break;
     }
     stop = true;
     swapper.join();
+    ::close(file);
     EXPECT_EQ(st.st_mode & 07777, 0444u) << "after " << rounds << " rounds";
     // Plain files and folders still change.
+    WriteBytes(dir / "plain", "y");
     EXPECT_TRUE(FileSetAttr(dir / "plain", faReadOnly));
     EXPECT_TRUE(IsReadOnly(dir / "plain"));
     EXPECT_TRUE(FileSetAttr(dir / "plain", 0));
     EXPECT_FALSE(IsReadOnly(dir / "plain"));
+    EXPECT_TRUE(FileSetAttr(dir.Path(), 0));
 }
 #endif
 
