@@ -54,9 +54,21 @@ std::string ReadRecord(const std::string& recordPath) {
     std::string prefix(kRecordReadLimit, '\0');
     prefix.resize(record.Read(prefix.data(), prefix.size()));
     record.Close();
+    const auto ends = [](unsigned c) { return c == '\n' || c == '\r' || c == '\0' || c == 0x1a; };
+    // A record in UTF-16 (with its byte-order mark) ends at such a character, not a byte.
+    const bool littleEndian = prefix.rfind("\xFF\xFE", 0) == 0;
+    if (littleEndian || prefix.rfind("\xFE\xFF", 0) == 0) {
+        std::size_t end = 2;
+        for (; end + 1 < prefix.size(); end += 2) {
+            const auto low = static_cast<unsigned char>(prefix[end + (littleEndian ? 0 : 1)]);
+            const auto high = static_cast<unsigned char>(prefix[end + (littleEndian ? 1 : 0)]);
+            if (ends(low | high << 8)) break;
+        }
+        return RecordText(prefix.substr(0, end));
+    }
     std::string line;
     for (char c : prefix) {
-        if (c == '\n' || c == '\r' || c == '\0' || c == '\x1a') break;
+        if (ends(static_cast<unsigned char>(c))) break;
         line += c;
     }
     return RecordText(line);

@@ -96,6 +96,15 @@ TEST(PieceSet, ReadingTheRecordTakesTheFirstLineOnly) {
         WriteBytes(dir / "r.nf", content);
         EXPECT_EQ(ReadRecord(dir / "r.nf"), expected) << content.size();
     }
+    // In UTF-16 a line ends at such a character, not at a byte of one.
+    for (const auto& [content, expected] :
+         {std::pair{"\xFF\xFE.\0m\0k\0v\0\r\0\n\0"s, "\xFF\xFE.\0m\0k\0v\0"s},
+          std::pair{"\xFF\xFE.\0""004\0\0\0x\0"s, "\xFF\xFE.\0""004\0"s},
+          std::pair{"\xFE\xFF\0.\0""004\0\n"s, "\xFE\xFF\0.\0""004"s},
+          std::pair{"\xFF\xFE\x0A\x01\r\0"s, "\xFF\xFE\x0A\x01"s}}) {  // U+010A
+        WriteBytes(dir / "r.nf", content);
+        EXPECT_EQ(ReadRecord(dir / "r.nf"), expected) << content.size();
+    }
 
     // No extension is longer than a file name: a long or huge record is read only so far.
     WriteBytes(dir / "r.nf", std::string(5000, 'x') + "\n");
