@@ -21,7 +21,7 @@ inline constexpr int faReadOnly = 0x01;
 inline constexpr int faDirectory = 0x10;
 
 // Call once at start: a write past RLIMIT_FSIZE then fails with "Disk full" instead of
-// killing the process.
+// killing the process, and the open-files limit is raised (RaiseOpenFileLimit).
 void InitFileServices();
 
 // Something that is not a folder exists at the path.

@@ -88,6 +88,7 @@ void IgnoreLeaseBreaks() {
 void InitFileServices() {
     ::signal(SIGXFSZ, SIG_IGN);
     IgnoreLeaseBreaks();
+    RaiseOpenFileLimit();  // a merge holds every piece of its set open
 }
 
 bool FileExists(const std::string& path) {
