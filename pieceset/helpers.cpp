@@ -29,20 +29,22 @@ void SetProgressStep(Progress& bar, std::int64_t total, std::int32_t block) {
     bar.SetStep(step == 0 ? 1 : static_cast<int>(step));
 }
 
-ReadOnlyAnswer ConfirmReadOnly(Dialogs& dialogs, const std::string& path) {
+ReadOnlyAnswer ConfirmReadOnly(Dialogs& dialogs, const std::string& path, OnYes onYes) {
     return ConfirmReadOnly(
         [&] {
             std::string text = "\"" + ExtractFileName(path) + "\"是只读文件，继续吗？";
             return dialogs.Message(MsgKind::Confirmation, MsgButtons::YesNo, text) ==
                    MsgAnswer::Yes;
         },
-        path);
+        path, onYes);
 }
 
-ReadOnlyAnswer ConfirmReadOnly(const std::function<bool()>& ask, const std::string& path) {
+ReadOnlyAnswer ConfirmReadOnly(const std::function<bool()>& ask, const std::string& path,
+                               OnYes onYes) {
     int attr = FileGetAttr(path);
     if (attr < 0 || !(attr & faReadOnly)) return ReadOnlyAnswer::NotReadOnly;
     if (!ask()) return ReadOnlyAnswer::Kept;
+    if (onYes == OnYes::KeepFlag) return ReadOnlyAnswer::Agreed;
     FileSetAttr(path, attr & ~faReadOnly);  // a refusal shows at the following change
     return ReadOnlyAnswer::Cleared;
 }

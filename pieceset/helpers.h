@@ -21,12 +21,20 @@ void MakeFolderChain(const std::string& folder);
 // within the bar's range: range div (total div block + 1), at least 1.
 void SetProgressStep(Progress& bar, std::int64_t total, std::int32_t block);
 
-enum class ReadOnlyAnswer { NotReadOnly = 0, Cleared = 1, Kept = 2 };
+enum class ReadOnlyAnswer { NotReadOnly = 0, Cleared = 1, Kept = 2, Agreed = 3 };
 
-// Asks before a read-only file is changed and clears its read-only flag on Yes.
+enum class OnYes {
+    ClearReadOnly,  // the file is written over next: its flag is cleared (Cleared)
+    KeepFlag,       // the file is deleted next, with DeleteMode::EvenReadOnly (Agreed): its
+                    // other hard links keep their read-only flag
+};
+
+// Asks before a read-only file is changed and, on Yes, does what onYes says.
 // A file whose attributes cannot be read counts as not read-only: nothing is written.
-ReadOnlyAnswer ConfirmReadOnly(Dialogs& dialogs, const std::string& path);
+ReadOnlyAnswer ConfirmReadOnly(Dialogs& dialogs, const std::string& path,
+                               OnYes onYes = OnYes::ClearReadOnly);
 // The same, asking through ask (true is Yes), for callers that word the question elsewhere.
-ReadOnlyAnswer ConfirmReadOnly(const std::function<bool()>& ask, const std::string& path);
+ReadOnlyAnswer ConfirmReadOnly(const std::function<bool()>& ask, const std::string& path,
+                               OnYes onYes = OnYes::ClearReadOnly);
 
 }  // namespace kolvi

@@ -21,6 +21,11 @@ bool IsPieceExt(const std::string& ext) {
     return digits[0] != '0';
 }
 
+bool IsPieceExtOnAnyFs(const std::string& ext) {
+    const auto end = ext.find_last_not_of(". ");
+    return IsPieceExt(end == std::string::npos ? ext : ext.substr(0, end + 1));
+}
+
 std::string PiecePathForWriting(const std::string& saveFolder, const std::string& source,
                                 int number) {
     return TargetPath(saveFolder, ChangeFileExt(source, PieceExt(number)));
@@ -49,10 +54,22 @@ std::string ReadRecord(const std::string& recordPath) {
     std::string prefix(kRecordReadLimit, '\0');
     prefix.resize(record.Read(prefix.data(), prefix.size()));
     record.Close();
+    const auto ends = [](unsigned c) { return c == '\n' || c == '\r' || c == '\0' || c == 0x1a; };
+    // A record in UTF-16 (with its byte-order mark) ends at such a character, not a byte.
+    const bool littleEndian = prefix.rfind("\xFF\xFE", 0) == 0;
+    if (littleEndian || prefix.rfind("\xFE\xFF", 0) == 0) {
+        std::size_t end = 2;
+        for (; end + 1 < prefix.size(); end += 2) {
+            const auto low = static_cast<unsigned char>(prefix[end + (littleEndian ? 0 : 1)]);
+            const auto high = static_cast<unsigned char>(prefix[end + (littleEndian ? 1 : 0)]);
+            if (ends(low | high << 8)) break;
+        }
+        return RecordText(prefix.substr(0, end));
+    }
     std::string line;
     for (char c : prefix) {
-        if (c == '\n' || c == '\x1a') break;
-        if (c != '\r') line += c;  // a CR ends the line with its LF, alone it is left out
+        if (ends(static_cast<unsigned char>(c))) break;
+        line += c;
     }
     return RecordText(line);
 }

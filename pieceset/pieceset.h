@@ -21,6 +21,10 @@ std::string PieceExt(int number);
 
 // ext is the extension of some piece: "." and a number from 1 on, padded to three digits.
 bool IsPieceExt(const std::string& ext);
+// ext names a piece on some file system: IsPieceExt once the trailing dots and blanks that
+// FAT and Windows drop from a name are gone (".004.", ".004 ", ".004. ." name piece 4
+// there). What the merge and the split check an extension or a name with.
+bool IsPieceExtOnAnyFs(const std::string& ext);
 
 // Where the split writes piece n of source into saveFolder.
 std::string PiecePathForWriting(const std::string& saveFolder, const std::string& source,
@@ -37,9 +41,10 @@ std::string RecordPath(const std::string& piecePath);
 void WriteRecord(const std::string& recordPath, const std::string& sourceExt,
                  const std::vector<FileId>& avoid = {});
 
-// The first line of the record: the bytes before the first LF, CR LF or Ctrl-Z, a lone
-// CR left out, no trimming, within its first kRecordReadLimit bytes; empty text when no
-// file exists there. Throws EInOutError.
+// The first line of the record: the bytes before the first LF, CR, NUL or Ctrl-Z, no
+// trimming, within its first kRecordReadLimit bytes; empty text when no file exists
+// there. A NUL ends it too: no name the system would cut short comes out of a record.
+// Throws EInOutError.
 std::string ReadRecord(const std::string& recordPath);
 
 }  // namespace kolvi

@@ -36,6 +36,9 @@ std::string DescribeError(int code) {
         case ERROR_FILENAME_EXCED_RANGE:
         case ERROR_BUFFER_OVERFLOW:
             return "File name too long";
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return "File exists";
         default:
             return "I/O error " + std::to_string(code);
     }
@@ -86,6 +89,8 @@ std::string DescribeError(int code) {
             return "Too many open files";
         case ENAMETOOLONG:
             return "File name too long";
+        case EEXIST:
+            return "File exists";
         default:
             return "I/O error " + std::to_string(code);
     }

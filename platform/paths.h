@@ -43,4 +43,12 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext,
 // half of a double-byte character is not).
 bool EndsWithDelimiter(const std::string& path, PathStyle style = kHostStyle);
 
+// A file name as FAT, exFAT, NTFS and Windows look it up: trailing dots and blanks dropped
+// (those systems drop them when a file is made), letters in Unicode's simple case folding.
+// Bytes that are not UTF-8 (a GBK name on Linux) stay as they are, ASCII letters folded.
+// A name of dots and blanks alone is kept whole.
+std::string FoldedName(const std::string& name);
+// a and b may name one file on such a file system.
+bool SameNameOnCaseFoldingFs(const std::string& a, const std::string& b);
+
 }  // namespace kolvi

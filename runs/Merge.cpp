@@ -70,9 +70,12 @@ MergeOutcome Merge(const MergeJob& job, Context& context) {
         outcome.path = path;
         return outcome;
     };
-    auto readOnlyKept = [&](const std::string& path) {
+    // Asks before a read-only file is written over (its flag cleared on Yes) or deleted
+    // (deleted as it is: clearing the flag would change its other hard links, and its
+    // change time, which is part of what was counted).
+    auto readOnlyKept = [&](const std::string& path, OnYes onYes) {
         return ConfirmReadOnly([&] { return context.questions.Answer({Ask::ReadOnly, path}); },
-                               path) == ReadOnlyAnswer::Kept;
+                               path, onYes) == ReadOnlyAnswer::Kept;
     };
 
     // The set is fixed before anything is created: what is joined, and perhaps deleted, is
@@ -83,7 +86,7 @@ MergeOutcome Merge(const MergeJob& job, Context& context) {
         return end(Kind::SameAsSource);
     if (FileExists(output)) {
         if (!context.questions.Answer({Ask::OutputExists, output})) return end(Kind::Declined);
-        if (readOnlyKept(output)) return end(Kind::KeptReadOnly);
+        if (readOnlyKept(output, OnYes::ClearReadOnly)) return end(Kind::KeptReadOnly);
     }
     File out;
     try {
@@ -154,10 +157,10 @@ MergeOutcome Merge(const MergeJob& job, Context& context) {
             out.Sync();
             if (!folderSynced) SyncFolderChain(ExtractFilePath(output));
             folderSynced = true;
-            if (!readOnlyKept(piecePath)) {
+            if (!readOnlyKept(piecePath, OnYes::KeepFlag)) {
                 whole = StillAsCounted(piecePath, counted);
                 if (whole) {
-                    if (DeleteFile(piecePath))
+                    if (DeleteFile(piecePath, DeleteMode::EvenReadOnly))
                         ++outcome.deleted;
                     else
                         outcome.notDeleted = piecePath;  // a disc, a locked file: all stay
@@ -176,7 +179,8 @@ MergeOutcome Merge(const MergeJob& job, Context& context) {
     const std::string record = RecordPath(job.firstPiece);
     // The record's name may be the output's own (extension nf into the pieces' folder).
     if (job.deleting && outcome.notDeleted.empty() && FileExists(record) &&
-        !SameFile(record, output) && !readOnlyKept(record) && !DeleteFile(record))
+        !SameFile(record, output) && !readOnlyKept(record, OnYes::KeepFlag) &&
+        !DeleteFile(record, DeleteMode::EvenReadOnly))
         outcome.notDeleted = record;
     return end(Kind::Done);
 }

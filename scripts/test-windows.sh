@@ -31,12 +31,18 @@ if [ "$(id -un)" != "$TEST_USER" ]; then
 fi
 test_home="$(getent passwd "$TEST_USER" | cut -d: -f6)"
 
-# The test user must read the build tree and write CTest's records in it.
-chmod -R a+rX "$WIN_BUILD_DIR"
-for d in "$WIN_BUILD_DIR" "$(dirname "$WIN_BUILD_DIR")"; do chmod a+x "$d" 2>/dev/null || true; done
-testing_dirs=$(find "$WIN_BUILD_DIR" -name CTestTestfile.cmake -printf '%h\n')
-for d in $testing_dirs; do chmod a+w "$d"; done
-mkdir -p "$WIN_BUILD_DIR/Testing" && chmod -R a+rwX "$WIN_BUILD_DIR/Testing"
+# The test user may not even enter the checkout (one under /root, say): the tests run
+# from a copy of the build tree in a fresh folder of its own under /tmp, with CTest's
+# paths turned to the copy, removed again however the run ends.
+WIN_BUILD_DIR="$(cd "$WIN_BUILD_DIR" && pwd -P)"
+run_dir="$(mktemp -d /tmp/kolvi-wintest.XXXXXX)"
+trap 'rm -rf -- "$run_dir"' EXIT
+cp -a "$WIN_BUILD_DIR/." "$run_dir/"
+rm -rf "$run_dir/Testing"
+find "$run_dir" -name '*.cmake' -type f -print0 |
+  KOLVI_FROM="$WIN_BUILD_DIR" KOLVI_TO="$run_dir" \
+  xargs -0 -r perl -pi -e 's/\Q$ENV{KOLVI_FROM}\E/$ENV{KOLVI_TO}/g'
+chown -R "$TEST_USER": "$run_dir"
 
 run_suite() {  # locale, prefix name, ANSI code page the programs must see, ctest arguments...
   local lang="$1" prefix="$test_home/$2" codepage="$3"
@@ -60,7 +66,7 @@ run_suite() {  # locale, prefix name, ANSI code page the programs must see, ctes
       wine cmd /c exit >/dev/null 2>&1 </dev/null
       cd "$1"; shift
       ctest --output-on-failure -j2 "$@"
-    ' _ "$WIN_BUILD_DIR" "$@"
+    ' _ "$run_dir" "$@"
 }
 
 run_suite C.UTF-8 wine-1252 1252 "$@"

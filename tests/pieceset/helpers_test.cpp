@@ -83,6 +83,16 @@ TEST(Helpers, ConfirmReadOnly) {
     EXPECT_EQ(dialogs.shown[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(dialogs.shown[0].text, "\"ro\"是只读文件，继续吗？");
 
+    // Yes before a deletion leaves the flag alone: other hard links share it.
+    MakeReadOnly(dir / "ro");
+    dialogs.Answer(MsgAnswer::Yes);
+    EXPECT_EQ(ConfirmReadOnly(dialogs, dir / "ro", OnYes::KeepFlag), ReadOnlyAnswer::Agreed);
+    EXPECT_TRUE(IsReadOnly(dir / "ro"));
+    dialogs.Answer(MsgAnswer::No);
+    EXPECT_EQ(ConfirmReadOnly(dialogs, dir / "ro", OnYes::KeepFlag), ReadOnlyAnswer::Kept);
+    EXPECT_EQ(ConfirmReadOnly(dialogs, dir / "plain", OnYes::KeepFlag), ReadOnlyAnswer::NotReadOnly);
+    EXPECT_EQ(dialogs.shown.size(), 4u);
+
     // Nothing to ask about, nothing written, when the attributes cannot be read.
     EXPECT_EQ(ConfirmReadOnly(dialogs, dir / "missing"), ReadOnlyAnswer::NotReadOnly);
     EXPECT_FALSE(FileExists(dir / "missing"));

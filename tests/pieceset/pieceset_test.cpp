@@ -20,6 +20,14 @@ TEST(PieceSet, PieceExtensions) {
         EXPECT_FALSE(IsPieceExt(other)) << other;
 }
 
+TEST(PieceSet, ExtensionsThatNamePiecesOnceFatDropsTheirEnd) {
+    // FAT and Windows drop trailing dots and blanks from a name: these name piece 4 there.
+    for (const char* ext : {".004", ".004.", ".004 ", ".004. .", ".004..", ".1000 ", ".999. "})
+        EXPECT_TRUE(IsPieceExtOnAnyFs(ext)) << '"' << ext << '"';
+    for (const char* other : {".000.", ". 004", ".0 04", ".004a.", ".nf.", ". .", ".", "", " "})
+        EXPECT_FALSE(IsPieceExtOnAnyFs(other)) << '"' << other << '"';
+}
+
 TEST(PieceSet, NamesForWritingReadingAndTheRecord) {
 #ifdef _WIN32
     EXPECT_EQ(PiecePathForWriting("D:\\out", "C:\\data\\movie.avi", 1), "D:\\out\\movie.001");
@@ -69,7 +77,8 @@ TEST(PieceSet, ReadingTheRecordTakesTheFirstLineOnly) {
         {"", ""},
         {".avi\r\n.mkv\r\n", ".avi"},
         {" .avi \r\n", " .avi "},
-        {".a\rvi\r\n", ".avi"},  // a lone CR is left out
+        {".a\rvi\r\n", ".a"},  // a lone CR ends the line as well
+        {".avi\r.mkv\n", ".avi"},
         {".avi\x1a.mkv", ".avi"},
         {".avi\r", ".avi"},
     };
@@ -79,12 +88,28 @@ TEST(PieceSet, ReadingTheRecordTakesTheFirstLineOnly) {
     }
     EXPECT_EQ(ReadRecord(dir / "missing.nf"), "");
 
+    // The system would stop a name at a NUL, after the piece extension: so does the record.
+    using namespace std::string_literals;
+    for (const auto& [content, expected] : {std::pair{".004\0x\r\n"s, ".004"},
+                                            std::pair{".pdf\0"s, ".pdf"},
+                                            std::pair{"\0.avi\r\n"s, ""}}) {
+        WriteBytes(dir / "r.nf", content);
+        EXPECT_EQ(ReadRecord(dir / "r.nf"), expected) << content.size();
+    }
+    // In UTF-16 a line ends at such a character, not at a byte of one.
+    for (const auto& [content, expected] :
+         {std::pair{"\xFF\xFE.\0m\0k\0v\0\r\0\n\0"s, "\xFF\xFE.\0m\0k\0v\0"s},
+          std::pair{"\xFF\xFE.\0""004\0\0\0x\0"s, "\xFF\xFE.\0""004\0"s},
+          std::pair{"\xFE\xFF\0.\0""004\0\n"s, "\xFE\xFF\0.\0""004"s},
+          std::pair{"\xFF\xFE\x0A\x01\r\0"s, "\xFF\xFE\x0A\x01"s}}) {  // U+010A
+        WriteBytes(dir / "r.nf", content);
+        EXPECT_EQ(ReadRecord(dir / "r.nf"), expected) << content.size();
+    }
+
     // No extension is longer than a file name: a long or huge record is read only so far.
     WriteBytes(dir / "r.nf", std::string(5000, 'x') + "\n");
     EXPECT_EQ(ReadRecord(dir / "r.nf"), std::string(kRecordReadLimit, 'x'));
-    WriteBytes(dir / "huge.nf", ".avi");
+    WriteBytes(dir / "huge.nf", std::string(300, 'x'));
     std::filesystem::resize_file(FsPath(dir / "huge.nf"), std::int64_t{1} << 30);  // sparse
-    const std::string huge = ReadRecord(dir / "huge.nf");
-    EXPECT_EQ(huge.size(), kRecordReadLimit);
-    EXPECT_EQ(huge.substr(0, 5), std::string(".avi\0", 5));
+    EXPECT_EQ(ReadRecord(dir / "huge.nf"), std::string(kRecordReadLimit, 'x'));
 }

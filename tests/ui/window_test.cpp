@@ -16,9 +16,12 @@
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
+#include <iostream>
 
 #include "cutter/Texts.h"
+#include "platform/files.h"
 #include "tests/support/QtFormFixture.h"
+#include "ui/qt/PathText.h"
 #include "ui/qt/QtDialogs.h"
 
 using namespace kolvi;
@@ -393,4 +396,59 @@ TEST_F(WindowTest, TheSizeUnitStandsAfterAFigureTooWideForItsPlace) {
             << size;
     }
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// A name in GBK (a zip from Chinese Windows unpacked on Linux) is no UTF-8: no QString
+// turns back into its bytes. The fields show it readably and hand the logic its bytes.
+TEST_F(WindowTest, NamesThatAreNotUtf8KeepTheirBytesFromDropAndDialogToThePieces) {
+    const std::string gbk = "\xD6\xD0\xCE\xC4";  // 中文 in GBK
+    const std::string content = RandomBytes(1500);
+    WriteBytes(dir / (gbk + ".avi"), content);
+    fs::create_directory(dir / "out");
+    auto drop = [](QLineEdit* edit, const std::string& path) {
+        QMimeData data;
+        data.setUrls({QUrl(QStringLiteral("file://") +
+                           QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/")))});
+        const QPoint at = edit->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &dropped);
+    };
+
+    drop(form->Edit1, dir / (gbk + ".avi"));
+    EXPECT_EQ(form->Edit1->text(), QString::fromStdString(dir / "中文.avi"));
+    EXPECT_EQ(PathFieldText(form->Edit1), dir / (gbk + ".avi"));
+    EXPECT_EQ(Text(form->Label2), "1.46");  // the logic found the file
+    Type(form->Edit5, "1");
+    Click(form->Button3);
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kSplitDone});
+    EXPECT_EQ(ReadBytes(dir / (gbk + ".001")), content);
+    EXPECT_TRUE(FileExists(dir / (gbk + ".nf")));
+
+    // The first piece through the real open dialog, then merged into another folder.
+    // Qt reads the name with replacement characters, as the dialog lists it.
+    OnModal<QFileDialog> choose([&](QFileDialog* dialog) {
+        dialog->setDirectory(QString::fromStdString(dir.Path()));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QFile::decodeName(QByteArray::fromStdString(gbk + ".001")));
+        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+        if (dialog->isVisible()) dialog->reject();
+    });
+    const auto chosen = QtDialogs(texts::kAppTitle).OpenFile(texts::kFirstPieceFilter, "");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, dir / (gbk + ".001"));
+
+    drop(form->Edit3, *chosen);
+    EXPECT_EQ(PathFieldText(form->Edit3), dir / (gbk + ".001"));
+    Type(form->Edit6, dir / "out");
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kMergeDone});
+    EXPECT_EQ(ReadBytes(dir / ("out/" + gbk + ".avi")), content);
+
+    // Typed over, the field is what it shows again.
+    Type(form->Edit1, dir / "typed.avi");
+    EXPECT_EQ(PathFieldText(form->Edit1), dir / "typed.avi");
 }

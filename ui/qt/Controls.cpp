@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "platform/handlers.h"
+#include "ui/qt/PathText.h"
 
 namespace kolvi {
 
@@ -12,10 +13,9 @@ QtTextField::QtTextField(QLineEdit* edit, Dialogs& dialogs) : edit_(edit) {
                      [this, &dialogs] { RunHandler(dialogs, [this] { Changed(); }); });
 }
 
-void QtTextField::Show(const std::string& text) {
-    const QSignalBlocker quiet(edit_);
-    edit_->setText(QString::fromStdString(text));
-}
+std::string QtTextField::Text() const { return PathFieldText(edit_); }
+
+void QtTextField::Show(const std::string& text) { ShowPathBytes(edit_, text, false); }
 
 void QtCaption::SetText(const std::string& text) {
     label_->setText(QString::fromStdString(text));

@@ -20,7 +20,9 @@ namespace kolvi {
 class QtTextField : public TextField {
   public:
     QtTextField(QLineEdit* edit, Dialogs& dialogs);
-    std::string Text() const override { return edit_->text().toStdString(); }
+    // The bytes last set while the field still shows them (a path whose name is not UTF-8
+    // among them), else what it shows.
+    std::string Text() const override;
 
   protected:
     void Show(const std::string& text) override;

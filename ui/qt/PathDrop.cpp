@@ -7,16 +7,20 @@
 #include <QMimeData>
 #include <QObject>
 #include <QUrl>
+#include <string>
+
+#include "ui/qt/PathText.h"
 
 namespace kolvi {
 namespace {
 
-// The path of the first dropped item when it is a local one; file managers offer it as a
-// file: URL, which names no file as text.
-QString LocalPath(const QMimeData* data) {
+// The path of the first dropped item when it is a local one, as its bytes; file managers
+// offer it as a file: URL, whose escapes hold the bytes of a name that is not UTF-8.
+std::string LocalPath(const QMimeData* data) {
     if (!data || !data->hasUrls() || data->urls().isEmpty()) return {};
     const QUrl url = data->urls().first();
-    return url.isLocalFile() ? url.toLocalFile() : QString();
+    if (!url.isLocalFile()) return {};
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
 }
 
 class PathDrop : public QObject {
@@ -31,17 +35,17 @@ class PathDrop : public QObject {
             case QEvent::DragEnter:
             case QEvent::DragMove: {
                 auto* drag = static_cast<QDragMoveEvent*>(event);
-                if (LocalPath(drag->mimeData()).isEmpty() || edit->isReadOnly()) return false;
+                if (LocalPath(drag->mimeData()).empty() || edit->isReadOnly()) return false;
                 drag->acceptProposedAction();
                 return true;
             }
             case QEvent::Drop: {
                 auto* drop = static_cast<QDropEvent*>(event);
-                const QString path = LocalPath(drop->mimeData());
-                if (path.isEmpty() || edit->isReadOnly()) return false;
+                const std::string path = LocalPath(drop->mimeData());
+                if (path.empty() || edit->isReadOnly()) return false;
                 drop->acceptProposedAction();
                 edit->setFocus(Qt::OtherFocusReason);
-                edit->setText(path);
+                ShowPathBytes(edit, path, true);
                 return true;
             }
             default:

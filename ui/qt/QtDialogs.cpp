@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "cutter/Texts.h"
+#include "ui/qt/PathText.h"
 
 namespace kolvi {
 namespace {
@@ -179,14 +180,15 @@ std::optional<std::string> QtDialogs::OpenFile(const std::string& filter,
     if (!initialPath.empty()) {
         // The last path is offered where the filter lists it; elsewhere Enter would pick a
         // file the page then refuses, so the dialog only opens in its folder.
-        const QFileInfo last(QString::fromStdString(initialPath));
+        const QFileInfo last(QFile::decodeName(initialPath.c_str()));
         if (QDir::match(Patterns(filter), last.fileName()))
             dialog.selectFile(last.absoluteFilePath());
         else
             dialog.setDirectory(last.absolutePath());
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toStdString();
+    // Qt's text for a name that is not UTF-8 is not its bytes: the file's own are returned.
+    return LocalPathBytes(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
 }
 
 bool InstallQtTranslation() {
