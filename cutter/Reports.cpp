@@ -1,6 +1,8 @@
 #include "cutter/Reports.h"
 
 #include "cutter/Texts.h"
+#include "platform/convert.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 
 namespace kolvi {
@@ -12,6 +14,24 @@ Report Warning(std::string text, bool barFull = false) {
     return {Report::Kind::Warning, std::move(text), barFull, false};
 }
 Report Information(std::string text) { return {Report::Kind::Information, std::move(text), true}; }
+
+// A size as the split page shows one: bytes, or KB or MB with two decimals.
+std::string SizeText(std::int64_t bytes) {
+    if (bytes < 1024) return IntToStr(bytes) + " B";
+    const bool mega = bytes >= 1048576;
+    std::string digits = IntToStr(RoundHalfEven(bytes * 100.0 / (mega ? 1048576.0 : 1024.0)));
+    return digits.substr(0, digits.size() - 2) + "." + digits.substr(digits.size() - 2) +
+           (mega ? " MB" : " KB");
+}
+
+Report NoRoom(const runs::RoomInfo& room) {
+    return Warning(texts::kNoRoom + SizeText(room.needed) + texts::kOnlyFree +
+                   SizeText(room.freeBytes) + texts::kFreeAfter);
+}
+
+std::string Largest(const runs::RoomInfo& room) {
+    return texts::kFsPrefix + room.type + texts::kFsLargest + SizeText(room.maxFileSize);
+}
 
 // "第3块", "第4至10块"
 std::string PieceRange(int first, int last) {
@@ -30,6 +50,9 @@ QuestionBox QuestionOf(const runs::Question& question) {
             return {MsgKind::Warning, texts::kFile + Quoted(question.path) + texts::kExistsOverwrite};
         case runs::Ask::OutputExists:
             return {MsgKind::Confirmation, texts::kOutputExists};
+        case runs::Ask::StalePieces:
+            return {MsgKind::Confirmation,
+                    texts::kStaleAsk + Quoted(question.path) + texts::kStaleAskAfter};
         case runs::Ask::ReadOnly:
             break;
     }
@@ -41,7 +64,16 @@ Report ReportOf(const runs::SplitOutcome& o) {
     switch (o.kind) {
         case Kind::Done:
             if (o.sourceChanged) return Warning(texts::kSourceChanged, true);
+            if (!o.stalePiece.empty())
+                return Warning(texts::kSplitDoneStale + Quoted(o.stalePiece) + texts::kStaleAfter,
+                               true);
             return Information(texts::kSplitDone);
+        case Kind::Busy:
+            return Warning(texts::kSetBusy);
+        case Kind::TooBigForFs:
+            return Warning(Largest(o.room) + texts::kPieceTooBig);
+        case Kind::NoRoom:
+            return NoRoom(o.room);
         case Kind::ZeroBytes:
             return Warning(texts::kZeroByteFile);
         case Kind::TooManyPieces:
@@ -74,6 +106,13 @@ Report ReportOf(const runs::MergeOutcome& o) {
             return Information(texts::kMergeDone);
         case Kind::SameAsSource:
             return Warning(texts::kSameAsSource);
+        case Kind::Busy:
+            return Warning(texts::kSetBusy);
+        case Kind::TooBigForFs:
+            return Warning(Largest(o.room) + texts::kOutputTooBig + SizeText(o.room.largest) +
+                           texts::kDoesNotFit);
+        case Kind::NoRoom:
+            return NoRoom(o.room);
         case Kind::Declined:
             return Warning(texts::kCancelledFull);
         case Kind::KeptReadOnly:
@@ -83,6 +122,11 @@ Report ReportOf(const runs::MergeOutcome& o) {
         case Kind::PieceChanged:
         case Kind::OutputChanged:
             return Warning(texts::kFile + Quoted(o.path) + texts::kChangedDuringMerge);
+        case Kind::Interrupted:
+            return Warning(texts::kMergeFailed + ErrorBoxText(o.failure) +
+                           texts::kMergeFailedAfter + Quoted(o.output) + texts::kHolds +
+                           PieceRange(1, o.number - 1) + texts::kContentOf +
+                           PieceRange(o.number, o.pieces) + texts::kStillThere);
         case Kind::Stopped:
             if (!o.outputKept) return {};
             // The output is the only copy of the pieces deleted: say what it holds and

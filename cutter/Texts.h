@@ -64,6 +64,27 @@ inline constexpr const char* kChangedDuringMerge = "在合并时被改动,合并
 // 文件合并成功，但未能删除切割文件"movie.001"及其后的切割文件。
 inline constexpr const char* kMergeDoneNotDeleted = "文件合并成功，但未能删除切割文件";
 inline constexpr const char* kNotDeletedAfter = "及其后的切割文件。";
+// The medium and other runs
+inline constexpr const char* kSetBusy = "这组切割文件正在被另一个切割或合并使用,请等它结束后再试!";
+// 保存位置的文件系统(vfat)中单个文件最大为4096.00 MB，每块容量超过了这个限制！
+inline constexpr const char* kFsPrefix = "保存位置的文件系统(";
+inline constexpr const char* kFsLargest = ")中单个文件最大为";
+inline constexpr const char* kPieceTooBig = "，每块容量超过了这个限制！";
+inline constexpr const char* kOutputTooBig = "，合并后的文件(";  // then the size
+inline constexpr const char* kDoesNotFit = ")放不下！";
+// 保存位置的磁盘空间不足：需要2048.00 MB，只有1024.00 MB可用！
+inline constexpr const char* kNoRoom = "保存位置的磁盘空间不足：需要";
+inline constexpr const char* kOnlyFree = "，只有";
+inline constexpr const char* kFreeAfter = "可用！";
+// 文件切割完毕，但文件夹中还留有旧的切割文件"movie.006"等，合并时会被一起合并！
+inline constexpr const char* kSplitDoneStale = "文件切割完毕，但文件夹中还留有旧的切割文件";
+inline constexpr const char* kStaleAfter = "等，合并时会被一起合并！";
+// 文件夹中有旧的切割文件"movie.006"等，它们会被合并到这次切割的文件中，删除吗？
+inline constexpr const char* kStaleAsk = "文件夹中有旧的切割文件";
+inline constexpr const char* kStaleAskAfter = "等，它们会被合并到这次切割的文件中，删除吗？";
+// A merge with deletion that failed after pieces went: 合并中止：Disk full. ...
+inline constexpr const char* kMergeFailed = "合并中止(";
+inline constexpr const char* kMergeFailedAfter = ")：文件";
 inline constexpr const char* kReadOnlyContinue = "是只读文件，继续吗？";  // after "name"
 
 // Closing the window while a run works

@@ -41,9 +41,11 @@ std::string RecordPath(const std::string& piecePath) {
 
 void WriteRecord(const std::string& recordPath, const std::string& sourceExt,
                  const std::vector<FileId>& avoid) {
-    File record = File::Create(recordPath, avoid);
+    // Whole or not at all: an old record stays until the new one can take its name.
+    File record = File::CreateTemp(recordPath, avoid);
     std::string line = RecordBytes(sourceExt) + "\r\n";
     record.Write(line.data(), line.size());
+    record.Commit(true);
     record.Close();
 }
 

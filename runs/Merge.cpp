@@ -9,52 +9,59 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "runs/Media.h"
 
 namespace kolvi::runs {
 namespace {
 
 using Kind = MergeOutcome::Kind;
 
-// The pieces as they are before the output exists: each one's file, size and time.
-std::vector<FileId> FixSet(const std::string& firstPiece) {
-    std::vector<FileId> set;
+// The pieces as they are before the output exists, each held open from now until it is
+// deleted: FAT and exFAT give a file a new inode number once the system forgets it, so
+// only an open file keeps the identity it was counted by.
+struct Piece {
+    std::string path;
+    File file;
+    FileId counted;
+};
+
+std::vector<Piece> FixSet(const std::string& firstPiece) {
+    std::vector<Piece> set;
     for (int n = 1;; ++n) {
+        std::string path = PiecePathForReading(firstPiece, n);
         // Something that is not a folder: what FileExists counts, in one look.
-        const std::optional<FileId> id = StatFile(PiecePathForReading(firstPiece, n));
-        if (!id) return set;
-        set.push_back(*id);
+        if (!StatFile(path)) return set;
+        File file = File::OpenRead(path);
+        const FileId id = file.Id();
+        set.push_back({std::move(path), std::move(file), id});
     }
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::string folder = ExtractFilePath(path);
+    return folder.empty() ? "." : folder;
 }
 
 // The output would be one of the set's files: a piece's name in the pieces' folder, whether
 // such a piece exists now or not (the merge must never read or delete its own output), or
-// any name of a counted piece's file.
+// any name of a counted piece's file, also as a case-folding file system reads names.
 bool OutputIsAPiece(const std::string& output, const std::string& outputExt,
-                    const std::string& firstPiece, const std::vector<FileId>& set) {
-    if (IsPieceExt(outputExt)) {
-        const std::string outFolder = ExtractFilePath(output),
-                          pieceFolder = ExtractFilePath(firstPiece);
-        if (outFolder == pieceFolder ||
-            SameFile(outFolder.empty() ? "." : outFolder, pieceFolder.empty() ? "." : pieceFolder))
-            return true;
+                    const std::string& firstPiece, const std::vector<Piece>& set) {
+    if (IsPieceExtOnAnyFs(outputExt)) {
+        const std::string outFolder = FolderOf(output), pieceFolder = FolderOf(firstPiece);
+        if (outFolder == pieceFolder || SameFileOrAlias(outFolder, pieceFolder)) return true;
     }
-    const std::optional<FileId> existing = StatFile(output);
-    return existing && std::any_of(set.begin(), set.end(), [&](const FileId& piece) {
-               return piece.SameFileAs(*existing);
-           });
+    if (SameFileOrAlias(output, RecordPath(firstPiece)) && IsPieceExtOnAnyFs(outputExt))
+        return true;
+    return std::any_of(set.begin(), set.end(),
+                       [&](const Piece& piece) { return SameFileOrAlias(output, piece.path); });
 }
 
-// The piece at path is still the file that was counted, unchanged, and nobody is still
-// writing it: only then does the output provably hold all of it.
-bool StillAsCounted(const std::string& path, const FileId& counted) {
-    try {
-        File piece = File::OpenRead(path);
-        const bool same = piece.Id() == counted && !piece.OpenForWritingElsewhere();
-        piece.Close();
-        return same;
-    } catch (const EInOutError&) {
-        return false;
-    }
+// The piece is still the file that was counted, unchanged, under its name, and nobody is
+// still writing it: only then does the output provably hold all of it.
+bool StillAsCounted(const Piece& piece) {
+    return piece.file.Id() == piece.counted && piece.file.SameFileAs(piece.path) &&
+           !piece.file.OpenForWritingElsewhere();
 }
 
 }  // namespace
@@ -78,9 +85,14 @@ MergeOutcome Merge(const MergeJob& job, Context& context) {
                                path, onYes) == ReadOnlyAnswer::Kept;
     };
 
+    // No second run of this set meanwhile: two merges of one set, or a split into it, would
+    // delete or replace what the other is joining.
+    const std::optional<SetLock> lock = SetLock::TryAcquire(
+        FolderOf(job.firstPiece), ChangeFileExt(ExtractFileName(job.firstPiece), ""));
+    if (!lock) return end(Kind::Busy);
     // The set is fixed before anything is created: what is joined, and perhaps deleted, is
     // exactly what was there now.
-    const std::vector<FileId> set = FixSet(job.firstPiece);
+    std::vector<Piece> set = FixSet(job.firstPiece);
     outcome.pieces = static_cast<int>(set.size());
     if (output == job.firstPiece || OutputIsAPiece(output, job.outputExt, job.firstPiece, set))
         return end(Kind::SameAsSource);
@@ -88,93 +100,141 @@ MergeOutcome Merge(const MergeJob& job, Context& context) {
         if (!context.questions.Answer({Ask::OutputExists, output})) return end(Kind::Declined);
         if (readOnlyKept(output, OnYes::ClearReadOnly)) return end(Kind::KeptReadOnly);
     }
+
+    // What fits: the output under the file system's largest file, and in its free space.
+    // Deleting on the same file system, each piece gives its room back before the next is
+    // added, so one piece's room is enough.
+    std::int64_t total = 0, largestPiece = 0;
+    std::vector<FileId> counted;
+    for (const Piece& piece : set) {
+        total += piece.counted.size;
+        largestPiece = std::max(largestPiece, piece.counted.size);
+        counted.push_back(piece.counted);
+    }
+    std::optional<FileId> outFolderId;
+    try {
+        outFolderId = Folder::Open(FolderOf(output)).Id();
+    } catch (const EInOutError&) {
+    }
+    const bool sameFs = outFolderId && !set.empty() && outFolderId->device == set[0].counted.device;
+    if (const auto refusal = CheckRoom(FolderOf(output), total,
+                                       job.deleting && sameFs ? largestPiece : total, outcome.room))
+        return end(*refusal == Room::TooBig ? Kind::TooBigForFs : Kind::NoRoom);
+
+    // The output takes its name only when whole; a merge that deletes gives it its name
+    // before the first piece goes, since from then on it holds their only copy.
     File out;
     try {
-        out = File::Create(output, set);
+        out = File::CreateTemp(output, counted);
     } catch (const EInOutError&) {
         return end(Kind::CannotCreate, 0, output);
     }
+    // Synced through handles opened now: the output's folder and those above it, which the
+    // merge may have created.
+    FolderChain outFolders(FolderOf(output));
+    bool named = false;
+    auto name = [&] {
+        out.Commit(true);
+        outFolders.Sync();
+        named = true;
+    };
 
     const std::int64_t endNumber = static_cast<std::int64_t>(set.size()) + 1;
-    bool folderSynced = false;
     std::int64_t held = 0;  // bytes of the pieces joined whole
-    // Asked to stop: an output that holds the only copy of deleted pieces stays, cut back
-    // to exactly those pieces; any other output goes.
-    auto stop = [&](int number) {
-        outcome.outputKept = outcome.deleted > 0;
-        if (outcome.outputKept) {
+    // Ended before the last piece: an output that holds the only copy of deleted pieces
+    // stays, cut back to exactly the pieces joined whole; any other output goes.
+    auto keepOrDrop = [&] {
+        outcome.outputKept = named;
+        if (named) {
             out.Truncate(held);
             out.Sync();
             out.Close();
         } else {
-            out.Close();
-            DeleteFile(output);
+            out.Discard();
         }
-        return end(Kind::Stopped, number, PiecePathForReading(job.firstPiece, number));
     };
     std::vector<char> buffer(kBlockSize);
     CopyPace pace(context.clock);
-    for (int n = 1; n < endNumber; ++n) {
-        if (n > 1 && context.stop.load()) return stop(n);
-        const std::string piecePath = PiecePathForReading(job.firstPiece, n);
-        const FileId& counted = set[n - 1];
-        // A piece gone or replaced since it was counted: the set is no longer the one fixed.
-        const std::optional<FileId> named = StatFile(piecePath);
-        bool whole = false;
-        if (named && named->SameFileAs(counted)) {
-            File piece = File::OpenRead(piecePath);
-            if (piece.Id() == counted) {
-                std::int64_t left = counted.size;
+    int n = 1;
+    try {
+        for (; n < endNumber; ++n) {
+            Piece& piece = set[n - 1];
+            if (n > 1 && context.stop.load()) {
+                keepOrDrop();
+                return end(Kind::Stopped, n, piece.path);
+            }
+            // A piece gone or replaced since it was counted: the set is no longer the one
+            // fixed.
+            bool whole = false;
+            if (piece.file.SameFileAs(piece.path) && piece.file.Id() == piece.counted) {
+                std::int64_t left = piece.counted.size;
                 SetProgressStep(bar, endNumber * left, kBlockSize);
                 while (left > 0) {
                     const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(
                         left, static_cast<std::int64_t>(pace.Blocks()) * kBlockSize));
                     const std::size_t copied =
-                        pace.Time([&] { return out.CopyFrom(piece, wanted, buffer); });
+                        pace.Time([&] { return out.CopyFrom(piece.file, wanted, buffer); });
                     if (copied == 0) break;  // it shrank meanwhile
                     left -= static_cast<std::int64_t>(copied);
-                    // Every block started takes its step, the piece's last and shorter one too.
+                    // Every block started takes its step, the piece's last and shorter one
+                    // too.
                     bar.StepBy((copied + kBlockSize - 1) / kBlockSize);
                     if (left > 0 && context.stop.load()) {
-                        piece.Close();
-                        return stop(n);
+                        keepOrDrop();
+                        return end(Kind::Stopped, n, piece.path);
                     }
                 }
-                whole = left == 0 && piece.Id() == counted;
+                whole = left == 0 && piece.file.Id() == piece.counted;
             }
-            piece.Close();
-        }
-        if (whole && job.deleting && outcome.notDeleted.empty()) {
-            // The output must still be the file this run wrote, as long as it wrote it
-            // (another run or program may have taken its name or cut it), and the piece's
-            // bytes and the output's name must be on disk before its only other copy goes.
-            const std::optional<FileId> named = StatFile(output);
-            const FileId written = out.Id();
-            if (!named || !named->SameFileAs(written) || written.size != held + counted.size) {
-                out.Close();
-                return end(Kind::OutputChanged, n, output);
-            }
-            out.Sync();
-            if (!folderSynced) SyncFolderChain(ExtractFilePath(output));
-            folderSynced = true;
-            if (!readOnlyKept(piecePath, OnYes::KeepFlag)) {
-                whole = StillAsCounted(piecePath, counted);
-                if (whole) {
-                    if (DeleteFile(piecePath, DeleteMode::EvenReadOnly))
-                        ++outcome.deleted;
-                    else
-                        outcome.notDeleted = piecePath;  // a disc, a locked file: all stay
+            if (whole && job.deleting && outcome.notDeleted.empty()) {
+                // The output must still be the file this run wrote, as long as it wrote it
+                // (another run or program may have taken its name or cut it), and its bytes
+                // and name must be on the device before a piece's only other copy goes.
+                if (!named)
+                    name();
+                else
+                    out.Sync();
+                if (!out.SameFileAs(output) || out.Id().size != held + piece.counted.size) {
+                    out.Close();
+                    return end(Kind::OutputChanged, n, output);
+                }
+                if (!readOnlyKept(piece.path, OnYes::KeepFlag)) {
+                    whole = StillAsCounted(piece);
+                    if (whole) {
+                        piece.file.Close();  // a file still open cannot go everywhere
+                        if (DeleteFile(piece.path, DeleteMode::EvenReadOnly))
+                            ++outcome.deleted;
+                        else
+                            outcome.notDeleted = piece.path;  // a disc, a held file: all stay
+                    }
                 }
             }
+            if (!whole) {
+                // The output does not hold this piece as it is: keep it and everything after
+                // it.
+                keepOrDrop();
+                return end(Kind::PieceChanged, n, piece.path);
+            }
+            held += piece.counted.size;
+            piece.file.Close();
         }
-        if (!whole) {
-            // The output does not hold this piece as it is: keep it and everything after it.
-            out.Close();
-            return end(Kind::PieceChanged, n, piecePath);
+        // Done means on the device: the output's data and its name.
+        if (!named)
+            name();
+        else
+            out.Sync();
+        out.Close();
+    } catch (const EInOutError& e) {
+        if (!named) throw;  // the unfinished output goes with the object
+        // The output holds the only copy of the pieces deleted: it stays, and the box says
+        // what it holds and what is still to be joined.
+        outcome.failure = e.what();
+        try {
+            keepOrDrop();
+        } catch (const EInOutError&) {
         }
-        held += counted.size;
+        return end(Kind::Interrupted, n, set[n - 1].path);
     }
-    out.Close();
 
     const std::string record = RecordPath(job.firstPiece);
     // The record's name may be the output's own (extension nf into the pieces' folder).

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runs/Media.h"
 #include "runs/Run.h"
 
 namespace kolvi::runs {
@@ -19,6 +20,9 @@ struct MergeOutcome {
     enum class Kind {
         Done,           // every piece joined (and deleted when asked)
         SameAsSource,   // the output would be a piece of the set: nothing written
+        Busy,           // another run holds the set: nothing written
+        TooBigForFs,    // the output is larger than its file system holds (room): nothing written
+        NoRoom,         // the output does not fit in the free space (room): nothing written
         Declined,       // the existing output was kept (answered No): nothing written
         KeptReadOnly,   // the existing read-only output was kept: nothing written
         CannotCreate,   // the output could not be created
@@ -26,6 +30,8 @@ struct MergeOutcome {
         OutputChanged,  // the output (path) is no longer what the run wrote: piece `number`
                         // and the rest stay
         Stopped,        // stopped on request before piece `number` was whole
+        Interrupted,    // a failure (failure) before piece `number` was whole, after pieces
+                        // were deleted: the output stays, holding the pieces before it
     } kind = Kind::Done;
     int number = 0;
     std::string path;
@@ -38,6 +44,8 @@ struct MergeOutcome {
     // Stopped after pieces were deleted: the output stays, holding exactly the pieces
     // before `number`; without deletions it is removed.
     bool outputKept = false;
+    std::string failure;  // Interrupted: the system's description
+    RoomInfo room;        // TooBigForFs, NoRoom
 };
 
 // Runs the merge. Failures nobody words (file access) are thrown as EInOutError.

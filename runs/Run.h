@@ -16,6 +16,7 @@ enum class Ask {
     OverwritePiece,  // a piece of the split exists already (path)
     OutputExists,    // the merge's output exists already (path)
     ReadOnly,        // a file the run is about to change or delete is read-only (path)
+    StalePieces,     // pieces of an older, longer set follow the split's last (path: the first)
 };
 
 struct Question {

@@ -1,6 +1,7 @@
 #include "runs/Split.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "pieceset/helpers.h"
@@ -8,18 +9,25 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "runs/Media.h"
 
 namespace kolvi::runs {
 namespace {
 
 using Kind = SplitOutcome::Kind;
 
-// A piece or the record of this split would be created over the source itself.
+// A piece or the record of this split would be created over the source itself, under its
+// own name or one that a case-folding file system takes for it.
 bool WouldOverwriteSource(const std::string& source, const std::string& folder,
                           std::int64_t count) {
     for (int n = 1; n <= count; ++n)
-        if (SameFile(PiecePathForWriting(folder, source, n), source)) return true;
-    return SameFile(RecordPath(PiecePathForWriting(folder, source, 1)), source);
+        if (SameFileOrAlias(PiecePathForWriting(folder, source, n), source)) return true;
+    return SameFileOrAlias(RecordPath(PiecePathForWriting(folder, source, 1)), source);
+}
+
+bool IsReadOnly(const std::string& path) {
+    const int attr = FileGetAttr(path);
+    return attr >= 0 && (attr & faReadOnly);
 }
 
 }  // namespace
@@ -45,9 +53,28 @@ SplitOutcome Split(const SplitJob& job, Context& context) {
     outcome.count = count;
     if (count > 999) return end(Kind::TooManyPieces);
     if (WouldOverwriteSource(job.source, job.folder, count)) return end(Kind::SameAsSource);
+
+    // The set this split writes is its own until it ends: no merge of it, no other split
+    // into it meanwhile.
+    const std::string base = ChangeFileExt(ExtractFileName(job.source), "");
+    const std::optional<SetLock> lock = SetLock::TryAcquire(job.folder, base);
+    if (!lock) return end(Kind::Busy);
+    // What fits: each piece under the file system's largest file, all of them in its free
+    // space (less what the pieces they replace give back).
+    std::int64_t replaced = 0;
+    for (int n = 1; n <= count; ++n)
+        if (const auto old = StatFile(PiecePathForWriting(job.folder, job.source, n)))
+            replaced += old->size;
+    const std::int64_t largest = std::min<std::int64_t>(job.pieceSize, size);
+    if (const auto refusal = CheckRoom(job.folder, largest,
+                                       std::max(size - replaced + largest, largest), outcome.room))
+        return end(*refusal == Room::TooBig ? Kind::TooBigForFs : Kind::NoRoom);
     if (count >= 100 && !context.questions.Answer({Ask::TooManyPieces, {}}))
         return end(Kind::Declined);
 
+    // Synced through handles opened with the first piece: what is synced is the folder the
+    // run wrote in and the folders it created on the way.
+    std::optional<FolderChain> folders;
     std::vector<char> buffer(kBlockSize);
     CopyPace pace(context.clock);
     std::vector<FileId> written{measured};  // never written over while the run lasts
@@ -61,21 +88,23 @@ SplitOutcome Split(const SplitJob& job, Context& context) {
         if (FileExists(piecePath) &&
             !context.questions.Answer({Ask::OverwritePiece, piecePath}))
             return end(Kind::KeptPiece, number, piecePath);
+        if (IsReadOnly(piecePath)) return end(Kind::CannotCreate, number, piecePath);
+        // Written under a name of its own and named a piece only when whole: no short piece
+        // is ever left under a piece's name, and an existing one is replaced, not emptied.
         MakeFolderChain(job.folder);
         File piece;
         try {
-            piece = File::Create(piecePath, written);
+            piece = File::CreateTemp(piecePath, written);
         } catch (const EInOutError&) {
             return end(Kind::CannotCreate, number, piecePath);
         }
+        if (!folders) folders.emplace(job.folder);
         written.push_back(piece.Id());
         SetProgressStep(bar, size, kBlockSize);
         const std::int64_t pieceBytes = std::min<std::int64_t>(job.pieceSize, left);
         std::int64_t pieceLeft = pieceBytes;
-        // A piece that cannot be whole goes: a short one would join into a wrong file.
         auto drop = [&](Kind kind) {
-            piece.Close();
-            DeleteFile(piecePath);
+            piece.Discard();
             return end(kind, number, piecePath);
         };
         // Takes up to limit of this piece's bytes; false when the source yielded fewer
@@ -90,17 +119,19 @@ SplitOutcome Split(const SplitJob& job, Context& context) {
         };
         for (std::int32_t done = 0; done < full;) {
             const std::int32_t blocks = std::min(pace.Blocks(), full - done);
-            if (!copy(static_cast<std::int64_t>(blocks) * kBlockSize)) {
-                if (pieceLeft != pieceBytes) return end(Kind::SourceShort, number, piecePath);
-                return drop(Kind::SourceShort);
-            }
+            if (!copy(static_cast<std::int64_t>(blocks) * kBlockSize)) return drop(Kind::SourceShort);
             bar.StepBy(blocks);
             done += blocks;
             if (context.stop.load() && done < full) return drop(Kind::Stopped);
         }
-        if (!copy(rest)) {
-            if (pieceLeft != pieceBytes) return end(Kind::SourceShort, number, piecePath);
-            return drop(Kind::SourceShort);
+        if (!copy(rest)) return drop(Kind::SourceShort);
+        piece.Sync();
+        try {
+            piece.CommitUnsynced(true);
+        } catch (const EInOutError&) {
+            // The piece's name cannot be made (too long for the file system, made read-only
+            // meanwhile): the piece cannot be created.
+            return drop(Kind::CannotCreate);
         }
         piece.Close();
         left -= pieceBytes;
@@ -108,6 +139,31 @@ SplitOutcome Split(const SplitJob& job, Context& context) {
     outcome.sourceChanged = source.Id() != measured;
     source.Close();
     WriteRecord(RecordPath(piecePath), ExtractFileExt(job.source), written);
+
+    // Pieces of an older, longer set of the same name would be joined with this one.
+    // The source itself may bear the next piece's name (a volume "data.004" cut in three):
+    // it is no piece, and never deleted.
+    auto isStale = [&](const std::string& path) {
+        return FileExists(path) && !SameFileOrAlias(path, job.source);
+    };
+    const std::string stale = PiecePathForWriting(job.folder, job.source, static_cast<int>(count) + 1);
+    if (isStale(stale)) {
+        if (context.questions.Answer({Ask::StalePieces, stale})) {
+            for (int n = static_cast<int>(count) + 1; n <= 999; ++n) {
+                const std::string old = PiecePathForWriting(job.folder, job.source, n);
+                if (!isStale(old)) break;
+                if (!DeleteFile(old)) {
+                    outcome.stalePiece = old;
+                    break;
+                }
+            }
+        } else {
+            outcome.stalePiece = stale;
+        }
+    }
+    // Done means on the device: the pieces' data went with each commit, their names and the
+    // record's go now.
+    folders->Sync();
     return end(Kind::Done);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runs/Media.h"
 #include "runs/Run.h"
 
 namespace kolvi::runs {
@@ -20,6 +21,9 @@ struct SplitOutcome {
         ZeroBytes,      // the source is empty: nothing written
         TooManyPieces,  // more than 999 pieces: nothing written
         SameAsSource,   // a piece or the record would be the source itself: nothing written
+        Busy,           // another run holds the set in the save folder: nothing written
+        TooBigForFs,    // a piece is larger than the file system holds (room): nothing written
+        NoRoom,         // the pieces do not fit in the free space (room): nothing written
         Declined,       // the 100-piece question answered No: nothing written
         KeptPiece,      // an existing piece was kept (answered No) at piece `number`
         CannotCreate,   // piece `number` (path) could not be created
@@ -30,6 +34,9 @@ struct SplitOutcome {
     std::string path;      // that piece's path
     std::int64_t count = 0;  // the pieces the run makes (from its measure of the source)
     bool sourceChanged = false;  // Done, but the source changed meanwhile; cut as measured
+    // Done, but pieces of an older, longer set stay from this one on (kept, or not deletable).
+    std::string stalePiece;
+    RoomInfo room;  // TooBigForFs, NoRoom
 };
 
 // Runs the split. Failures nobody words (file access) are thrown as EInOutError.

@@ -349,12 +349,12 @@ TEST_F(MergeCommandTest, ADiskFullMidwayLeavesEveryPieceNotFullyAppended) {
     // The output may grow to 1,000,000 bytes: pieces 1 and 2 fit, piece 3 does not.
     std::string printed = RunDrive("prlimit --fsize=1000000",
                                    "merge '" + first + "' .avi '" + dir.Path() + "/out' delete");
-    EXPECT_EQ(printed, "error: Disk full.\n");
+    // The output is the only copy of pieces 1 and 2: it stays, holding exactly them.
+    EXPECT_EQ(printed, std::string("box: 合并中止(Disk full.)：文件\"movie.avi\"保存着第1至2块的内容；"
+                                   "第3至5块仍在原处，尚未合并。\n"));
     EXPECT_EQ(ListNames(parts),
               (std::set<std::string>{"movie.003", "movie.004", "movie.005", "movie.nf"}));
-    const std::string output = ReadBytes(dir / "out/movie.avi");
-    EXPECT_EQ(output, content.substr(0, output.size()));
-    EXPECT_GE(output.size(), 800000u);
+    EXPECT_EQ(ReadBytes(dir / "out/movie.avi"), content.substr(0, 800000));
     for (int n = 3; n <= 5; ++n)
         EXPECT_EQ(ReadBytes(parts + "/movie.00" + std::to_string(n)),
                   content.substr((n - 1) * 400000, 400000));
@@ -380,7 +380,10 @@ TEST_F(MergeCommandTest, EachPieceIsOnDiskInTheOutputBeforeItIsDeleted) {
     while (std::getline(trace, line)) {
         if (line.find("fsync(") != std::string::npos ||
             line.find("fdatasync(") != std::string::npos) {
-            if (line.find("/out/new/movie.avi>") != std::string::npos) synced = true;
+            // Synced under its final name, or under its temporary one before it took it.
+            if (line.find("/out/new/movie.avi>") != std::string::npos ||
+                line.find("/out/new/.movie.avi.kolvi-") != std::string::npos)
+                synced = true;
             for (const char* folder : {"/out/new>", "/out>"})
                 if (line.find(folder) != std::string::npos) foldersSynced.insert(folder);
         }

@@ -49,11 +49,10 @@ TEST_F(ReliabilityTest, DiskFullInTheMiddleOfASplit) {
     }
     EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"Disk full."});
     EXPECT_EQ(ReadBytes(source), content);
-    EXPECT_FALSE(fs::exists(dir / "out/movie.nf"));
-    EXPECT_FALSE(fs::exists(dir / "out/movie.002"));
+    // Piece 1 could not be written whole: nothing is left, not even its unfinished bytes.
+    EXPECT_EQ(ListNames(dir / "out"), std::set<std::string>{});
 
     // The window answers: the same split now succeeds.
-    dialogs.Answer(MsgAnswer::Yes);
     Click(form->Button3);
     EXPECT_EQ(dialogs.Take().back(), texts::kSplitDone);
     EXPECT_EQ(ReadBytes(dir / "out/movie.001") + ReadBytes(dir / "out/movie.002") +
@@ -76,9 +75,12 @@ TEST_F(ReliabilityTest, DiskFullInTheMiddleOfAMergeKeepsThePiecesNotYetAppended)
         FileSizeLimit limit(700000);
         Click(form->Button6);
     }
-    EXPECT_EQ(dialogs.Take(), std::vector<std::string>{"Disk full."});
+    // The output is the only copy of pieces 1 and 2: it stays, holding exactly them.
+    EXPECT_EQ(dialogs.Take(),
+              std::vector<std::string>{"合并中止(Disk full.)：文件\"movie.avi\"保存着第1至2块的内容；"
+                                       "第3至4块仍在原处，尚未合并。"});
     EXPECT_EQ(ListNames(dir / "parts"), (std::set<std::string>{"movie.003", "movie.004"}));
-    EXPECT_EQ(ReadBytes(dir / "out/movie.avi").substr(0, 600000), content.substr(0, 600000));
+    EXPECT_EQ(ReadBytes(dir / "out/movie.avi"), content.substr(0, 600000));
 
     // The window answers: merging what is left works.
     Tick(false);

@@ -234,9 +234,14 @@ TEST_F(RunFilesTest, MergeKeepsAPieceThatChangesOrIsStillBeingWritten) {
             EXPECT_EQ(dialogs.Take(), std::vector<std::string>{ChangedDuringMerge(c.changed)})
                 << c.what << wholePieces;
             EXPECT_EQ(ListNames(parts), c.left) << c.what << wholePieces;
-            // What the output holds is the set's start, as far as it went.
-            const std::string output = ReadBytes(dir / "out/movie.avi");
-            EXPECT_EQ(output, content.substr(0, output.size())) << c.what;
+            // An output that holds deleted pieces stays, holding exactly the set's start;
+            // one that holds none goes.
+            const bool deletedAny = !c.left.count("movie.001");
+            ASSERT_EQ(fs::exists(dir / "out/movie.avi"), deletedAny) << c.what;
+            if (deletedAny) {
+                const std::string output = ReadBytes(dir / "out/movie.avi");
+                EXPECT_EQ(output, content.substr(0, output.size())) << c.what;
+            }
 #ifdef _WIN32
             if (writer != INVALID_HANDLE_VALUE)
                 ::CloseHandle(std::exchange(writer, INVALID_HANDLE_VALUE));
@@ -284,19 +289,20 @@ TEST_F(RunFilesTest, SplitCutsExactlyTheBytesItMeasured) {
          {texts::kSourceShort},
          {"movie.001"},
          kMiB},
+        // A piece the source cannot fill is never left under a piece's name.
         {"a source cut short inside a piece",
          "movie.avi",
          3 * kMiB + 10,
          3,
          [](const std::string& source) { fs::resize_file(source, kMiB + kMiB / 4 * 3); },
          {texts::kSourceShort},
-         {"movie.001", "movie.002"},
-         kMiB + kMiB / 4 * 3},
+         {"movie.001"},
+         kMiB},
         {"a source cut short inside a piece that one call copies", "movie.avi", 3 * kMiB + 10,
          2, [](const std::string& source) { fs::resize_file(source, kMiB + kMiB / 4 * 3); },
          {texts::kSourceShort},
-         {"movie.001", "movie.002"},
-         kMiB + kMiB / 4 * 3,
+         {"movie.001"},
+         kMiB,
          true},
     };
     for (const Case& c : cases) {
@@ -346,8 +352,8 @@ TEST_F(RunFilesTest, ASourceWhoseReadsEndBeforeItsSizeEndsTheSplitWithoutARecord
     Click(form->Button3);
     EXPECT_EQ(dialogs.Take(), std::vector<std::string>{texts::kSourceShort});
     const std::string base = fs::path(source).filename().string();
-    EXPECT_EQ(ListNames(dir / "out"), std::set<std::string>{base + ".001"});
-    EXPECT_EQ(ReadBytes(dir / ("out/" + base + ".001")), ReadBytes(source));
+    // The one piece is not whole: it is not left under a piece's name.
+    EXPECT_EQ(ListNames(dir / "out"), std::set<std::string>{});
 }
 
 TEST_F(RunFilesTest, NoFileIsOpenedBeforeItsTypeIsKnown) {
