@@ -98,8 +98,10 @@ TEST_F(RunWindowTest, ClosingDuringARunAsksAndStopsThenCloses) {
               (std::vector<std::string>{texts::kFile + std::string("\"movie.002\"") +
                                             texts::kExistsOverwrite,
                                         texts::kStopSplit}));
-    // Piece 2 was being written when the stop came: it goes, no record is written.
-    EXPECT_EQ(ListNames(dir / "out"), std::set<std::string>{"movie.001"});
+    // Piece 2 was being written when the stop came: what was written of it goes, the file
+    // that had its name stays as it was, and no record is written.
+    EXPECT_EQ(ListNames(dir / "out"), (std::set<std::string>{"movie.001", "movie.002"}));
+    EXPECT_EQ(ReadBytes(dir / "out/movie.002"), "old");
     QTRY_VERIFY(!form->isVisible());
 }
 
