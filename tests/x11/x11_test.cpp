@@ -95,6 +95,39 @@ void Keys(const std::string& window, const std::string& keys) {
     Output("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys);
 }
 
+// The program started as argv0 with only the display variables given set: its standard
+// error and exit code.
+struct Exit {
+    int code;
+    std::string error;
+};
+Exit RunWithout(const std::string& argv0, const std::vector<std::string>& environment) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {-1, "pipe"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::dup2(fds[1], 2);
+        ::dup2(fds[1], 1);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+            ::unsetenv(name);
+        for (const std::string& assignment : environment)
+            ::putenv(const_cast<char*>(assignment.c_str()));
+        std::vector<char*> argv{const_cast<char*>(argv0.c_str()), nullptr};
+        ::execv(KOLVI_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string error;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) error.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), error};
+}
+
 }  // namespace
 
 TEST(X11, TitlesAreExactlyTheProgramsAndItsQtOptionsAreIgnored) {
@@ -145,6 +178,39 @@ TEST(X11, TheErrorBoxIsCaptionedWithTheApplicationTitle) {
     });
     kolvi::QtDialogs(texts::kAppTitle).Error("File access denied.");
     EXPECT_EQ(title, texts::kAppTitle);
+}
+
+// Whatever keeps a display out of reach, the user reads what to do, addressed to the program
+// as they started it, and the program ends with 2, not with Qt's abort.
+TEST(NoDisplay, EveryCaseGetsTheSameAdviceAndExitTwo) {
+    struct Case {
+        std::vector<std::string> environment;
+        std::string reason;
+    } cases[] = {
+        {{}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {{"DISPLAY=:77"}, "DISPLAY=:77 cannot be reached"},
+        {{"WAYLAND_DISPLAY=wayland-77"}, "WAYLAND_DISPLAY=wayland-77 cannot be reached"},
+        {{"WAYLAND_DISPLAY=wayland-77", "XDG_SESSION_TYPE=wayland"},
+         "WAYLAND_DISPLAY=wayland-77 cannot be reached"},
+        {{"WAYLAND_DISPLAY=wayland-77", "QT_QPA_PLATFORM=wayland"},
+         "WAYLAND_DISPLAY=wayland-77 cannot be reached"},
+        {{"DISPLAY=:77", "QT_QPA_PLATFORM=xcb"}, "DISPLAY=:77 cannot be reached"},
+    };
+    for (const std::string& program : {std::string(KOLVI_PROGRAM), std::string("build/kolvi"),
+                                      std::string("kolvi")})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(program + " with " + ::testing::PrintToString(c.environment));
+            const Exit run = RunWithout(program, c.environment);
+            EXPECT_EQ(run.code, 2) << run.error;
+            EXPECT_EQ(run.error.rfind(program + ": no display to show the window on (" +
+                                          c.reason + ").\n",
+                                      0),
+                      0u)
+                << run.error;
+            EXPECT_NE(run.error.find("    xvfb-run -a " + program + "\n"), std::string::npos)
+                << run.error;
+            EXPECT_EQ(run.error.find("Reinstalling"), std::string::npos) << run.error;
+        }
 }
 
 // Starts a private X server for the whole run, so the tests need no display of their own.
