@@ -8,7 +8,7 @@ cpack="$1" build="$2" version="$3"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
-for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate lintian readelf; do
+for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian readelf split; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -54,6 +54,8 @@ drwxr-xr-x root/root ./usr/share/icons/hicolor/32x32/apps/
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/kolvi.1.gz
+drwxr-xr-x root/root ./usr/share/metainfo/
+-rw-r--r-- root/root ./usr/share/metainfo/org.example.kolvi.metainfo.xml
 EOF
 diff -u "$work/expected" "$work/listing" || fail "the package's files differ from the list above"
 
@@ -73,6 +75,9 @@ for need in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-translati
   [[ "$names" == *" $need "* ]] || fail "Depends lacks $need"
 done
 [[ "$depends" == *"libqt6widgets6 (>= 6"* ]] || fail "no minimum version for Qt from shlibdeps"
+# Qt on a Wayland desktop without XWayland needs its plugin; the program runs without it.
+[[ " $(field Recommends | tr ',' ' ') " == *" qt6-wayland "* ]] ||
+  fail "Recommends lacks qt6-wayland: '$(field Recommends)'"
 
 dpkg-deb -x "$deb" "$work/root"
 root="$work/root"
@@ -84,6 +89,23 @@ exec_name="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$root/usr/share/applications/kol
 icon_name="$(sed -n 's/^Icon=//p' "$root/usr/share/applications/kolvi.desktop")"
 [ -x "$root/usr/bin/$exec_name" ] || fail "Exec=$exec_name is not in /usr/bin"
 [ -f "$root/usr/share/icons/hicolor/32x32/apps/$icon_name.png" ] || fail "Icon=$icon_name not shipped"
+
+# Software centres read the AppStream record; it must name the desktop entry shipped.
+metainfo="$root/usr/share/metainfo/org.example.kolvi.metainfo.xml"
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli rejects the metainfo file"
+grep -q '<launchable type="desktop-id">kolvi.desktop</launchable>' "$metainfo" ||
+  fail "the metainfo file does not launch kolvi.desktop"
+grep -q '<binary>kolvi</binary>' "$metainfo" || fail "the metainfo file does not provide /usr/bin/kolvi"
+
+# The manual's join command, run as a shell would, rebuilds the file from its pieces whatever
+# their number: here 999 one-byte pieces (the most a split writes) beside the record.
+join="$(gzip -dc "$root/usr/share/man/man1/kolvi.1.gz" | sed -n '/^\.B cat /{s/^\.B //;p;q}')"
+[ -n "$join" ] || fail "the manual shows no join command"
+mkdir "$work/join"
+head -c 999 /dev/urandom >"$work/join/source"
+(cd "$work/join" && split -b 1 -d -a 3 --numeric-suffixes=1 source movie. &&
+   printf '.avi' >movie.nf && bash -c "$join" && cmp -s source movie.avi) ||
+  fail "the manual's '$join' does not rebuild 999 pieces"
 
 readelf -S "$root/usr/bin/kolvi" | grep -q '\.symtab' && fail "/usr/bin/kolvi is not stripped"
 head_line="$(gzip -dc "$root/usr/share/doc/kolvi/changelog.gz" | head -n 1)"
