@@ -278,6 +278,8 @@ TEST(MessageBoxes, LongTextBreaksAtHalfTheScreenAlsoInsideNamesAndButtonsSitCent
         MsgButtons buttons;
         std::string text;
     } cases[] = {{MsgButtons::YesNo, texts::kFile + name + texts::kExistsOverwrite},
+                 {MsgButtons::Ok, std::string(texts::kFile) + "\"" + std::string(300, 'a') +
+                                      "\"在合并时被改动,合并中止!"},
                  {MsgButtons::Ok, words + " " + words},
                  {MsgButtons::Ok, "short"}};
     for (const auto& c : cases) {
@@ -293,9 +295,13 @@ TEST(MessageBoxes, LongTextBreaksAtHalfTheScreenAlsoInsideNamesAndButtonsSitCent
                 auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
                 ASSERT_NE(label, nullptr);
                 const QFontMetrics metrics(label->font());
-                for (const QString& line : shown.split(u'\n'))
+                const QStringList lines = shown.split(u'\n');
+                for (const QString& line : lines)
                     EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width())
                         << line.toStdString();
+                // A name too long for a line starts on the line before it: no lone "文".
+                for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+                    EXPECT_GT(lines[i].size(), 2) << shown.toStdString();
                 EXPECT_GE(label->height(), label->sizeHint().height());
                 // One row of buttons, centred below the text, Yes before No.
                 const QRect row = ButtonRow(box);

@@ -91,6 +91,44 @@ QImage Grab(const std::string& window, QRect part) {
         .toImage();
 }
 
+// The window a window is transient for, as the X server holds it ("0x400006"), or empty.
+std::string TransientFor(const std::string& window) {
+    const std::string line = Output("xprop -id " + window + " WM_TRANSIENT_FOR");
+    const auto hash = line.find("# ");
+    return hash == std::string::npos ? std::string() : line.substr(hash + 2);
+}
+
+std::string Hex(const std::string& window) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", std::stoul(window, nullptr, 0));
+    return text;
+}
+
+// A window fixed in size for the desktop: its minimum and maximum sizes are its size, and
+// the Motif functions (what openbox, KWin and others offer) leave out maximise, and minimise
+// too where asked.
+void ExpectFixed(const std::string& window, bool minimise) {
+    const std::string hints = Output("xprop -id " + window + " WM_NORMAL_HINTS");
+    auto size = [&](const std::string& what) {
+        const auto at = hints.find(what);
+        return at == std::string::npos ? std::string("none")
+                                       : hints.substr(at + what.size(), hints.find('\n', at) -
+                                                                            at - what.size());
+    };
+    EXPECT_NE(size("program specified minimum size: "), "none") << hints;
+    EXPECT_EQ(size("program specified minimum size: "), size("program specified maximum size: "))
+        << hints;
+    // _MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = flags, functions, decorations, ...
+    const std::string motif = Output("xprop -id " + window + " _MOTIF_WM_HINTS");
+    const auto equals = motif.find("= ");
+    ASSERT_NE(equals, std::string::npos) << motif;
+    const unsigned long functions =
+        std::stoul(motif.substr(motif.find(", ", equals) + 2), nullptr, 0);
+    constexpr unsigned long kAll = 0x1, kMinimise = 0x8, kMaximise = 0x10;
+    EXPECT_EQ(functions & (kAll | kMaximise), 0u) << motif;
+    EXPECT_EQ((functions & kMinimise) != 0, minimise) << motif;
+}
+
 void Keys(const std::string& window, const std::string& keys) {
     Output("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys);
 }
@@ -146,13 +184,17 @@ TEST(X11, TitlesAreExactlyTheProgramsAndItsQtOptionsAreIgnored) {
         const std::string box = WaitForWindow("Warning");
         ASSERT_FALSE(box.empty()) << "no warning box";
         EXPECT_EQ(Title(box), "Warning");
+        EXPECT_EQ(TransientFor(box), Hex(plain));
         Keys(box, "Return");
+        ExpectFixed(plain, true);
 
         // The folder chooser.
         Keys(plain, "alt+s");
         const std::string chooser = WaitForWindow("选择文件夹");
         ASSERT_FALSE(chooser.empty()) << "no folder chooser";
         EXPECT_EQ(Title(chooser), "选择文件夹");
+        EXPECT_EQ(TransientFor(chooser), Hex(plain));
+        ExpectFixed(chooser, false);
         Keys(chooser, "Escape");
     }
     {
@@ -178,6 +220,33 @@ TEST(X11, TheErrorBoxIsCaptionedWithTheApplicationTitle) {
     });
     kolvi::QtDialogs(texts::kAppTitle).Error("File access denied.");
     EXPECT_EQ(title, texts::kAppTitle);
+}
+
+// A box shown right after another, while no window of ours is active, still stands over the
+// main window, not over a hidden window of the toolkit's.
+TEST(X11, BoxesOneAfterAnotherAreTransientForTheMainWindow) {
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("main"));
+    main.resize(300, 200);
+    main.show();
+    const std::string mainId = Hex(WaitForWindow("main"));
+    kolvi::SetBoxOwner(&main);
+    kolvi::QtDialogs dialogs(texts::kAppTitle);
+    std::vector<std::string> owners;
+    auto answerNext = [&] {
+        QTimer::singleShot(0, [&] {
+            const std::string box = WaitForWindow("Information");
+            owners.push_back(box.empty() ? "<no box>" : TransientFor(box));
+            if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                shown->close();
+        });
+    };
+    for (int i = 0; i < 3; ++i) {
+        answerNext();
+        dialogs.Message(kolvi::MsgKind::Information, kolvi::MsgButtons::Ok, "one of three");
+    }
+    kolvi::SetBoxOwner(nullptr);
+    EXPECT_EQ(owners, std::vector<std::string>(3, mainId));
 }
 
 // Whatever keeps a display out of reach, the user reads what to do, addressed to the program

@@ -30,13 +30,14 @@ Form2Window::Form2Window(kolvi::Dialogs& dialogs, std::vector<std::string> drive
     font.setPixelSize(11);
     setFont(font);
     setSizeGripEnabled(false);
-    resize(162, 215);  // a 170 × 242 frame
+    setFixedSize(162, 215);  // a 170 × 242 frame; fixed, so no desktop offers to maximise it
     move(341, 194);
     Button1->setAutoDefault(false);
     Button1->setDefault(false);
     DirectoryListBox1->setUniformItemSizes(true);
     setTabOrder(DriveComboBox1, Button1);
     setTabOrder(Button1, DirectoryListBox1);
+    DriveComboBox1->setFocus();  // the first control in tab order, not the button
     logic_ = std::make_unique<TForm2>(TForm2::Controls{&window_, &drives_, &ok_, &folders_},
                                       std::move(drives), startFolder);
 }

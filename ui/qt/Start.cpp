@@ -107,9 +107,11 @@ int RunKolvi(int argc, char** argv) {
     kolvi::QtDialogs dialogs(texts::kAppTitle);
     Form1Window form1(dialogs);
     Form1 = &form1.Logic();
+    kolvi::SetBoxOwner(&form1);
     QApplication::setWindowIcon(form1.windowIcon());
     Form2Window form2(dialogs, kolvi::SystemDrives(), QDir::currentPath().toStdString(), &form1);
     ConnectChooser(form1, form2);
+    form2.Logic().SetDriveSource(kolvi::SystemDrives);
     Form2 = &form2.Logic();
 
     form1.show();
