@@ -194,6 +194,30 @@ TEST(MessageBoxes, KindsCaptionsIconsAndButtons) {
     EXPECT_EQ(ok->buttons()[0]->text(), "OK");
 }
 
+// A box with a one-letter message still leaves its caption room on a desktop's title bar:
+// the caption in a bold 11-point face, the window's icon and three buttons beside it.
+TEST(MessageBoxes, EveryBoxIsAsWideAsItsCaptionNeeds) {
+    QFont title = QApplication::font();
+    title.setBold(true);
+    title.setPointSizeF(11);
+    const int besideCaption = 16 + 3 * 24 + 2 * 8;  // icon, buttons, margins: the least usual
+    for (MsgKind kind : {MsgKind::Warning, MsgKind::Information, MsgKind::Confirmation}) {
+        OnModal<QMessageBox> acting([&](QMessageBox* box) {
+            EXPECT_GE(box->width(), QFontMetrics(title).horizontalAdvance(box->windowTitle()) +
+                                        besideCaption)
+                << box->windowTitle().toStdString() << " " << box->width();
+            box->close();
+        });
+        QtDialogs(texts::kAppTitle).Message(kind, MsgButtons::Ok, "x");
+    }
+    OnModal<QMessageBox> acting([&](QMessageBox* box) {
+        EXPECT_GE(box->width(),
+                  QFontMetrics(title).horizontalAdvance(box->windowTitle()) + besideCaption);
+        box->close();
+    });
+    QtDialogs(texts::kAppTitle).Error("x");
+}
+
 TEST(MessageBoxes, EnterEscAndClosingAnswerAsOnWindows) {
     auto key = [](Qt::Key k) { return [k](QMessageBox* box) { QTest::keyClick(box, k); }; };
     auto close = [](QMessageBox* box) { box->close(); };
