@@ -19,6 +19,7 @@
 
 #include "cutter/Texts.h"
 #include "tests/support/QtFormFixture.h"
+#include "ui/qt/Pictures.h"
 #include "ui/qt/QtDialogs.h"
 
 using namespace kolvi;
@@ -403,6 +404,42 @@ TEST_F(WindowTest, ALocalFileDroppedOnAPathFieldIsTypedAsItsPath) {
     EXPECT_TRUE(drop(form->Edit6, QUrl::fromLocalFile(QString::fromStdString(dir / "out"))));
     EXPECT_EQ(Text(form->Edit6), dir / "out");
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// The largest figures the page can be given (a 64-bit size in MB, a count of one-byte
+// pieces) show whole, with their unit, inside the page and clear of the pictures beside them.
+TEST_F(WindowTest, TheLargestFiguresShowWholeAndOverlapNothing) {
+    TForm1& logic = form->Logic();
+    const int pageRight = form->TabSheet1->width();
+    const struct {
+        const char* size;
+        const char* unit;
+        const char* count;
+    } cases[] = {{"8796093022208.00", "MB", "9223372036854775807"},
+                 {"11773.76", "MB", "123456"},
+                 {"1023.99", "KB", "1"},
+                 {"1023", "B", "999"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        logic.Label3->SetText(c.unit);
+        logic.Label2->SetText(c.size);
+        logic.Label7->SetText(c.count);
+        for (QLabel* figure : {form->Label2, form->Label3, form->Label7}) {
+            const QFontMetrics metrics(figure->font());
+            EXPECT_LE(metrics.horizontalAdvance(figure->text()), figure->width())
+                << figure->text().toStdString();
+        }
+        EXPECT_LE(form->Label7->geometry().right(), form->Image12->x() - 1);
+        EXPECT_LT(form->Label2->geometry().right(), form->Label3->x());
+        EXPECT_GE(form->Label3->x(), 288);
+        EXPECT_LE(form->Label3->geometry().right(), pageRight - 1);
+    }
+    // What fits keeps the page's face; six digits of pieces keep its size.
+    EXPECT_EQ(form->Label2->font(), pictures::UiFont(16, true));
+    EXPECT_EQ(form->Label7->font(), pictures::UiFont(16, true));
+    logic.Label7->SetText("123456");
+    EXPECT_EQ(form->Label7->font().pixelSize(), 16);
+    EXPECT_LE(form->Label7->geometry().right(), form->Image12->x() - 1);
 }
 
 TEST_F(WindowTest, TheSizeUnitStandsAfterAFigureTooWideForItsPlace) {

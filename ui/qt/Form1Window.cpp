@@ -78,10 +78,18 @@ QLabel* FieldLabel(QWidget* page, const char* name, int top, const char* text) {
 }
 
 // The size's unit stands at its place in the layout, or after a figure too wide for the
-// room before it (four digits before the point).
+// room before it (four digits before the point); a figure too wide for the page with its
+// unit narrows.
 void PlaceUnit(QLabel* figure, QLabel* unit) {
-    constexpr int kUnitLeft = 288, kGap = 2;
+    constexpr int kUnitLeft = 288, kGap = 2, kPageRight = 325;
+    kolvi::FitFigure(figure, pictures::UiFont(16, true),
+                        kPageRight - unit->width() - kGap - figure->x());
     unit->move(std::max(kUnitLeft, figure->x() + figure->width() + kGap), unit->y());
+}
+
+// The piece count ends before the 文件容量 picture.
+void FitCount(QLabel* count, QLabel* next) {
+    kolvi::FitFigure(count, pictures::UiFont(16, true), next->x() - 2 - count->x());
 }
 
 }  // namespace
@@ -108,6 +116,7 @@ struct Form1Window::Adapters {
           CheckBox1(w.CheckBox1),
           Button6(w.Button6, dialogs) {
         Label2.placed = Label3.placed = [&w] { PlaceUnit(w.Label2, w.Label3); };
+        Label7.placed = [&w] { FitCount(w.Label7, w.Image12); };
     }
 
     TForm1::Controls Controls(Form1Window& w) {
