@@ -2,6 +2,7 @@
 // conventions on real message boxes, the error box and access keys.
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -404,6 +405,44 @@ TEST_F(WindowTest, ALocalFileDroppedOnAPathFieldIsTypedAsItsPath) {
     EXPECT_TRUE(drop(form->Edit6, QUrl::fromLocalFile(QString::fromStdString(dir / "out"))));
     EXPECT_EQ(Text(form->Edit6), dir / "out");
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// What a screen reader reads (Qt's accessibility interfaces, which its AT-SPI bridge
+// passes on): each field named by the picture of text before it, the figures labelled by
+// theirs, the bar named.
+TEST_F(WindowTest, AScreenReaderNamesFieldsFiguresAndTheBar) {
+    auto name = [](QWidget* widget) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        return a ? a->text(QAccessible::Name).toStdString() : std::string("<none>");
+    };
+    auto labelledBy = [](QWidget* widget) {
+        std::vector<std::string> labels;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        if (!a) return labels;
+        for (const auto& [label, relation] : a->relations(QAccessible::Label))
+            labels.push_back(label->text(QAccessible::Name).toStdString());
+        return labels;
+    };
+    using Labels = std::vector<std::string>;
+    const struct {
+        QWidget* widget;
+        const char* label;
+    } fields[] = {{form->Edit1, texts::kChooseFile}, {form->Edit4, texts::kSaveLocation},
+                  {form->Edit5, texts::kPieceSize},  {form->Edit3, texts::kChooseFile},
+                  {form->Edit6, texts::kSaveLocation}, {form->Edit2, texts::kExtension}};
+    for (const auto& f : fields) {
+        EXPECT_EQ(name(f.widget), f.label) << f.widget->objectName().toStdString();
+        EXPECT_EQ(labelledBy(f.widget), Labels{f.label});
+    }
+    WriteBytes(dir / "movie.avi", std::string(1500, 'x'));
+    Type(form->Edit1, dir / "movie.avi");
+    Type(form->Edit5, "1");
+    Click(form->Button7);  // KB
+    EXPECT_EQ(name(form->Label7), "2");
+    EXPECT_EQ(labelledBy(form->Label7), Labels{texts::kPieceCount});
+    EXPECT_EQ(name(form->Label2), "1.46");
+    EXPECT_EQ(labelledBy(form->Label2), Labels{texts::kFileSize});
+    EXPECT_EQ(name(form->ProgressBar1), texts::kProgress);
 }
 
 // The largest figures the page can be given (a 64-bit size in MB, a count of one-byte

@@ -77,6 +77,13 @@ QLabel* FieldLabel(QWidget* page, const char* name, int top, const char* text) {
                                  pictures::UiFont(13));
 }
 
+// A screen reader names a field (or a figure) by the picture of text before it: the
+// picture is its label, and a field takes the label's text as its name.
+void Labels(QLabel* label, QWidget* field) {
+    label->setBuddy(field);
+    if (qobject_cast<QLineEdit*>(field)) field->setAccessibleName(label->accessibleName());
+}
+
 // The size's unit stands at its place in the layout, or after a figure too wide for the
 // room before it (four digits before the point); a figure too wide for the page with its
 // unit narrows.
@@ -193,6 +200,7 @@ void Form1Window::BuildWindow() {
 
     ProgressBar1 = Make<kolvi::ProgressBar>(this, "ProgressBar1", 82, 248, 313, 10);
     ProgressBar1->setFocusPolicy(Qt::NoFocus);
+    ProgressBar1->setAccessibleName(QString::fromUtf8(texts::kProgress));
 }
 
 void Form1Window::BuildSplitPage() {
@@ -216,6 +224,11 @@ void Form1Window::BuildSplitPage() {
     Label3 = MakeFigure(p, "Label3", "", 288, 150, kBlue);
     Button3 = MakeButton(p, "Button3", texts::kSplit, 129, 187, 75, 25, 15);
     TabOrder({Edit1, Button1, Edit4, Button2, Edit5, Button7, Button3});
+    Labels(Image2, Edit1);
+    Labels(Image3, Edit4);
+    Labels(Image4, Edit5);
+    Labels(Image5, Label7);
+    Labels(Image12, Label2);
 }
 
 void Form1Window::BuildMergePage() {
@@ -232,4 +245,7 @@ void Form1Window::BuildMergePage() {
     CheckBox1->setText(QString::fromUtf8(texts::kDeleteAfter));
     Button6 = MakeButton(p, "Button6", texts::kMerge, 129, 187, 75, 25, 15);
     TabOrder({Edit3, Button4, Edit6, Button5, Edit2, CheckBox1, Button6});
+    Labels(Image6, Edit3);
+    Labels(Image7, Edit6);
+    Labels(Image8, Edit2);
 }
