@@ -10,7 +10,7 @@
 namespace {
 
 const QColor kBlue(0, 0, 255);
-const QColor kGreen(0, 128, 0);
+const QColor kGreen(0, 125, 0);  // 4.5 : 1 on the page
 const QColor kLabelBrown(83, 41, 13);
 
 template <typename W>
@@ -175,6 +175,7 @@ void Form1Window::Wire(kolvi::Dialogs& dialogs) {
 
 void Form1Window::BuildWindow() {
     setObjectName(QStringLiteral("Form1"));
+    setPalette(pictures::WindowPalette());
     setWindowTitle(QString::fromUtf8(texts::kCaption));
     setWindowIcon(pictures::MainIcon());
     setFont(pictures::UiFont(11));

@@ -1,5 +1,7 @@
 #include "ui/qt/Form2Window.h"
 
+#include "ui/qt/Pictures.h"
+
 namespace {
 
 template <typename W>
@@ -23,6 +25,7 @@ Form2Window::Form2Window(kolvi::Dialogs& dialogs, std::vector<std::string> drive
       ok_(Button1, dialogs),
       folders_(DirectoryListBox1, dialogs) {
     setObjectName(QStringLiteral("Form2"));
+    setPalette(pictures::WindowPalette());
     setWindowTitle(QStringLiteral("选择文件夹"));
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),

@@ -4,6 +4,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QStyle>
+#include <QStyleFactory>
+#include <memory>
 #include <algorithm>
 
 namespace pictures {
@@ -22,6 +25,9 @@ QFont SongFont(int pixelSize) {
     font.setFamilies({QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW"),
                       QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(pixelSize);
+    // A Song face's strokes are a pixel wide at this size: smoothed, they fade to a pale
+    // grey; drawn whole, every stroke has the text's own colour.
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
@@ -111,6 +117,20 @@ QLabel* TextPicture(QWidget* parent, const char* name, int left, int top, int wi
                     const QString& text, const QColor& colour, const QFont& font, bool bullet) {
     return TextPicture(parent, name, left, top, width, height, QList<Run>{{text, colour}}, font,
                        bullet);
+}
+
+QPalette WindowPalette() {
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette light = fusion ? fusion->standardPalette() : QPalette(QColor(239, 239, 239));
+    // Every role set explicitly, so none is taken from the desktop's palette.
+    QPalette palette;
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            palette.setBrush(g, r, light.brush(g, r));
+        }
+    return palette;
 }
 
 QPixmap Banner() {

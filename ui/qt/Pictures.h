@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
 
@@ -40,6 +41,10 @@ QLabel* TextPicture(QWidget* parent, const char* name, int left, int top, int wi
 QLabel* TextPicture(QWidget* parent, const char* name, int left, int top, int width, int height,
                     const QString& text, const QColor& colour, const QFont& font,
                     bool bullet = false);
+
+// The windows' own colours, light, as a whole set: the texts and pictures were chosen for
+// this ground, so a dark desktop theme must not swap it under them.
+QPalette WindowPalette();
 
 QPixmap Banner();
 QImage MainIconImage();
