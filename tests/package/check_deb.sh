@@ -48,9 +48,33 @@ drwxr-xr-x root/root ./usr/share/doc/kolvi/
 -rw-r--r-- root/root ./usr/share/doc/kolvi/copyright
 drwxr-xr-x root/root ./usr/share/icons/
 drwxr-xr-x root/root ./usr/share/icons/hicolor/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/128x128/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/128x128/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/128x128/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/16x16/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/16x16/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/16x16/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/22x22/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/22x22/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/22x22/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/24x24/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/24x24/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/24x24/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/256x256/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/256x256/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/256x256/apps/kolvi.png
 drwxr-xr-x root/root ./usr/share/icons/hicolor/32x32/
 drwxr-xr-x root/root ./usr/share/icons/hicolor/32x32/apps/
 -rw-r--r-- root/root ./usr/share/icons/hicolor/32x32/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/48x48/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/48x48/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/48x48/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/64x64/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/64x64/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/64x64/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/scalable/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/scalable/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/kolvi.svg
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/kolvi.1.gz
@@ -88,7 +112,16 @@ desktop-file-validate "$root/usr/share/applications/kolvi.desktop" ||
 exec_name="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$root/usr/share/applications/kolvi.desktop")"
 icon_name="$(sed -n 's/^Icon=//p' "$root/usr/share/applications/kolvi.desktop")"
 [ -x "$root/usr/bin/$exec_name" ] || fail "Exec=$exec_name is not in /usr/bin"
-[ -f "$root/usr/share/icons/hicolor/32x32/apps/$icon_name.png" ] || fail "Icon=$icon_name not shipped"
+# The icon at every size a desktop asks for, each drawn at its size with a transparent ground,
+# and scalable.
+for size in 16 22 24 32 48 64 128 256; do
+  png="$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon_name.png"
+  [ -f "$png" ] || fail "Icon=$icon_name not shipped at ${size}x${size}"
+  file -b "$png" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||
+    fail "the ${size}x${size} icon is $(file -b "$png")"
+done
+grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/$icon_name.svg" ||
+  fail "no scalable icon"
 
 # Software centres read the AppStream record; it must name the desktop entry shipped.
 metainfo="$root/usr/share/metainfo/org.example.kolvi.metainfo.xml"

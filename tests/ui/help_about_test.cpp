@@ -1,8 +1,10 @@
 // The help and about pages: their pictures' texts, order and places; nothing takes input.
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "cutter/Pages.h"
 #include "tests/support/QtFormFixture.h"
@@ -154,4 +156,52 @@ TEST_F(HelpAboutTest, EveryTextOnThePagesHasContrastOnItsGround) {
             }
         }
     }
+}
+
+// The icon at every size a desktop or Windows asks for, each drawn at its size on a
+// transparent ground; the files shipped (hicolor PNGs, SVG, the .exe's icon file) are these
+// drawings, not an older one.
+TEST(Icon, DrawnAtEverySizeWithTransparencyAndShippedAsDrawn) {
+    const QString resources = QStringLiteral(KOLVI_SOURCE_DIR "/resources/");
+    auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    QList<QSize> offered = pictures::MainIcon().availableSizes();
+    for (int size : pictures::kIconSizes) {
+        SCOPED_TRACE(size);
+        const QImage drawn = pictures::MainIconImage(size);
+        EXPECT_EQ(drawn.size(), QSize(size, size));
+        EXPECT_EQ(drawn.pixelColor(0, 0).alpha(), 0);
+        EXPECT_EQ(drawn.pixelColor(size / 2, size / 2).alpha(), 255);
+        EXPECT_TRUE(offered.contains(QSize(size, size)));
+        const QImage shipped(resources + QStringLiteral("icons/%1x%1/kolvi.png").arg(size));
+        EXPECT_TRUE(shipped.convertToFormat(QImage::Format_ARGB32) == drawn)
+            << "run kolvi_screenshots and copy its icons/ into resources/";
+    }
+    EXPECT_EQ(bytes(resources + QStringLiteral("icons/scalable/kolvi.svg")),
+              pictures::MainIconSvg());
+    const QByteArray ico = pictures::MainIconIco();
+    EXPECT_EQ(bytes(resources + QStringLiteral("kolvi.ico")), ico);
+    // ICONDIR: reserved, type 1, count; then one 16-byte entry per image, 0 meaning 256.
+    ASSERT_GE(ico.size(), 6);
+    const int count = quint8(ico[4]) | quint8(ico[5]) << 8;
+    ASSERT_EQ(count, int(std::size(pictures::kIconSizes)));
+    for (int i = 0; i < count; ++i) {
+        const int width = quint8(ico[6 + 16 * i]);
+        EXPECT_EQ(width == 0 ? 256 : width, pictures::kIconSizes[i]);
+    }
+}
+
+// On a desktop scaled by two the banner is drawn with twice the pixels, not enlarged.
+TEST(Banner, DrawnAtTheScreensPixelRatio) {
+    const QPixmap one = pictures::Banner(1), two = pictures::Banner(2);
+    EXPECT_EQ(one.size(), QSize(73, 265));
+    EXPECT_EQ(two.size(), QSize(146, 530));
+    EXPECT_EQ(two.devicePixelRatio(), 2);
+    EXPECT_FALSE(two.toImage() == one.toImage().scaled(146, 530));
+    kolvi::test::ScriptedDialogs quiet;
+    Form1Window window(quiet);
+    auto* banner = window.findChild<QLabel*>(QStringLiteral("Image1"));
+    EXPECT_EQ(banner->pixmap().devicePixelRatio(), window.devicePixelRatioF());
 }

@@ -183,7 +183,7 @@ void Form1Window::BuildWindow() {
     move(199, 126);
 
     Image1 = Make<QLabel>(this, "Image1", 0, 0, 73, 265);
-    Image1->setPixmap(pictures::Banner());
+    Image1->setPixmap(pictures::Banner(devicePixelRatioF()));
 
     PageControl1 = Make<QTabWidget>(this, "PageControl1", 72, 0, 333, 268);
     PageControl1->setFont(pictures::UiFont(13));
