@@ -49,10 +49,9 @@ bool qtWayland = true;
 }
 
 // Qt ends the process through a fatal message (exit 134) when no platform can start.
-void WhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+void WhileStarting(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (message.contains(QLatin1String("platform plugin \"wayland\""))) qtWayland = false;
     if (type == QtFatalMsg) NoDisplay();
-    (void)context;
     startMessages.emplace_back(type, message);
 }
 
