@@ -10,7 +10,8 @@ BUILD_DIR="${BUILD_DIR:-$KOLVI_ROOT/build}"
 packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           qt6-translations-l10n fonts-wqy-microhei fonts-arphic-uming fonts-dejavu-core
           fonts-liberation coreutils strace xvfb xauth x11-utils xdotool btrfs-progs xfsprogs
-          dpkg-dev file lintian desktop-file-utils appstream ${KOLVI_EXTRA_PACKAGES:-})
+          dpkg-dev file lintian desktop-file-utils appstream at-spi2-core dbus-daemon python3-pyatspi
+          ${KOLVI_EXTRA_PACKAGES:-})
 source "$KOLVI_ROOT/scripts/packages.sh"
 install_missing "${packages[@]}"
 
