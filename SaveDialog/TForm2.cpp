@@ -141,6 +141,25 @@ void TForm2::FormShow() {
     }
 }
 
+void TForm2::RereadDrives() {
+    if (!driveSource_) return;
+    std::vector<std::string> drives = driveSource_();
+    if (drives.empty() || drives == drives_) return;
+    drives_ = std::move(drives);
+    DriveComboBox1->SetDrives(drives_);
+    if (std::find(drives_.begin(), drives_.end(), drive_) != drives_.end()) {
+        DriveComboBox1->SetCurrent(drive_);
+        return;
+    }
+    // The medium shown was taken out.
+    try {
+        ShowDirectory(drives_.front(), drives_.front());
+    } catch (const kolvi::EInOutError&) {
+        drive_ = drives_.front();
+        DriveComboBox1->SetCurrent(drive_);
+    }
+}
+
 void TForm2::Button1Click() {
     const int page = targets_.pages ? targets_.pages->ActivePage() : -1;
     if (page == 0) targets_.splitFolder->SetText(directory_);
@@ -149,6 +168,7 @@ void TForm2::Button1Click() {
 }
 
 void ChooseFolder(const std::string& path) {
+    Form2->RereadDrives();
     Form2->SetDrive(kolvi::DriveOf(path, Form2->Drives()));
     Form2->Window->ShowModal();
 }

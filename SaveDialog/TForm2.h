@@ -2,6 +2,7 @@
 // The folder chooser: a drive list bound to a folder list. Only an opened folder (double
 // click or Enter) becomes current; OK writes it into the save folder of the main window's
 // active page. No toolkit here: a front end builds the window and its controls.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +36,14 @@ class TForm2 {
     kolvi::FolderList* const DirectoryListBox1;
 
     void SetTargets(const Targets& targets) { targets_ = targets; }
+    // Where the drives come from each time the chooser opens (media come and go while the
+    // program runs); without a source the drives given at start stay.
+    void SetDriveSource(std::function<std::vector<std::string>()> source) {
+        driveSource_ = std::move(source);
+    }
+    // Reads the drives again from the source and lists them; the drive shown stays while it
+    // is still there, else the first drive's root is shown.
+    void RereadDrives();
     const std::vector<std::string>& Drives() const { return drives_; }
 
     std::string Drive() const { return drive_; }
@@ -56,6 +65,7 @@ class TForm2 {
     void ShowDirectory(const std::string& folder, const std::string& drive);
 
     Targets targets_;
+    std::function<std::vector<std::string>()> driveSource_;
     std::vector<std::string> drives_;
     std::map<std::string, std::string> driveFolders_;  // each drive's current folder
     std::string drive_;
@@ -65,6 +75,6 @@ class TForm2 {
 // The folder chooser, from start-up on.
 extern TForm2* Form2;
 
-// Presets the chooser's drive from path and shows it modally. Throws EInOutError when
+// Reads the drives again, presets the chooser's drive from path and shows it modally. Throws EInOutError when
 // that drive cannot be entered; the window is then not shown.
 void ChooseFolder(const std::string& path);

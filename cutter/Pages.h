@@ -8,9 +8,10 @@ struct Colour {
     unsigned char r, g, b;
 };
 
-inline constexpr Colour kHeading{54, 150, 17};
+// Each at 4.5 : 1 or more against the page's light ground.
+inline constexpr Colour kHeading{44, 123, 14};
 inline constexpr Colour kLine{105, 82, 2};
-inline constexpr Colour kMagenta{247, 4, 193};
+inline constexpr Colour kMagenta{200, 3, 156};
 
 // One line of the help page; a heading has a small ball before it.
 struct HelpLine {
@@ -52,7 +53,7 @@ inline constexpr AboutLine kAbout[] = {
     {"Image9", 16, 209, 209, 20, "Kolvi文件切割器1.31Beta版", {1, 27, 101}},
     {"Image11", 56, 97, 89, 21, "作者：Kolvi 开发组", {111, 63, 1}},
     {"Image13", 96, 161, 159, 24, "软件类型：自由软件", {108, 1, 121}},
-    {"Image14", 136, 233, 227, 22, "用途：将大文件切割成小文件", {8, 129, 2}},
+    {"Image14", 136, 233, 227, 22, "用途：将大文件切割成小文件", {8, 125, 2}},
     {"Image15", 176, 217, 217, 18, "E-mail：kolvi@example.org", {0, 0, 255}},
 };
 

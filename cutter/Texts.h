@@ -17,6 +17,8 @@ inline constexpr const char* kPieceSize = "每块容量";
 inline constexpr const char* kPieceCount = "切割块数";
 inline constexpr const char* kFileSize = "文件容量";
 inline constexpr const char* kExtension = "扩展名";
+// What a screen reader calls the progress bar.
+inline constexpr const char* kProgress = "进度";
 
 inline constexpr const char* kOpen = "打开(&O)...";
 inline constexpr const char* kChoose = "选择(&S)...";

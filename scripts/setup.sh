@@ -11,7 +11,8 @@ packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock
           qt6-translations-l10n fonts-wqy-microhei fonts-arphic-uming fonts-dejavu-core
           fonts-liberation coreutils strace xvfb xauth x11-utils xdotool openbox libx11-dev
           btrfs-progs xfsprogs dpkg-dev file lintian desktop-file-utils dosfstools fusefat
-          exfat-fuse exfatprogs ntfs-3g fuse3 mtools ${KOLVI_EXTRA_PACKAGES:-})
+          exfat-fuse exfatprogs ntfs-3g fuse3 mtools appstream at-spi2-core dbus-daemon
+          python3-pyatspi ${KOLVI_EXTRA_PACKAGES:-})
 source "$KOLVI_ROOT/scripts/packages.sh"
 install_missing "${packages[@]}"
 

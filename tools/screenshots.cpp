@@ -69,9 +69,20 @@ int main(int argc, char** argv) {
     chooser.show();
     QApplication::processEvents();
     chooser.grab().save(out + QStringLiteral("/folder-chooser.png"));
-    // The icon for desktops and for the Windows resource.
-    pictures::MainIconImage().save(out + QStringLiteral("/kolvi.png"));
-    pictures::MainIconImage().save(out + QStringLiteral("/kolvi.ico"), "ICO");
+    // The icon for desktops (hicolor sizes and scalable) and for the Windows resource.
+    for (int size : pictures::kIconSizes) {
+        const QString folder = out + QStringLiteral("/icons/%1x%1").arg(size);
+        QDir().mkpath(folder);
+        pictures::MainIconImage(size).save(folder + QStringLiteral("/kolvi.png"));
+    }
+    QDir().mkpath(out + QStringLiteral("/icons/scalable"));
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    if (!write(out + QStringLiteral("/icons/scalable/kolvi.svg"), pictures::MainIconSvg()) ||
+        !write(out + QStringLiteral("/kolvi.ico"), pictures::MainIconIco()))
+        return 1;
     std::printf("screenshots written to %s\n", qPrintable(out));
     return 0;
 }

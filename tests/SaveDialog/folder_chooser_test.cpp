@@ -154,6 +154,42 @@ TEST_F(FolderChooserTest, OnlyTheDriveIsPresetAndEachDriveKeepsItsFolder) {
     EXPECT_EQ(Text(form->Edit4), medium + "/deep");
 }
 
+// A stick plugged in while the program runs is listed the next time the chooser opens; one
+// taken out is gone from the list, and the chooser falls back to the first drive.
+TEST_F(FolderChooserTest, TheDrivesAreReadAgainEachTimeTheChooserOpens) {
+    const std::string stick = dir / "mnt";
+    std::vector<std::string> mounted{"/"};
+    int reads = 0;
+    chooser->SetDriveSource([&] {
+        ++reads;
+        return mounted;
+    });
+    Choose(form->Button2, [&] { chooser->Window->Close(); });
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(Chooser().DriveComboBox1.drives, std::vector<std::string>{"/"});
+
+    mounted = {"/", stick};
+    Type(form->Edit4, stick + "/deep");
+    Choose(form->Button2, [&] {
+        EXPECT_EQ(Chooser().DriveComboBox1.drives, mounted);
+        EXPECT_EQ(chooser->Drive(), stick);
+        EXPECT_EQ(Chooser().DriveComboBox1.current, stick);
+        Open(stick + "/deep");
+        chooser->Window->Close();
+    });
+    EXPECT_EQ(reads, 2);
+
+    mounted = {"/"};
+    Choose(form->Button2, [&] {
+        EXPECT_EQ(Chooser().DriveComboBox1.drives, mounted);
+        EXPECT_EQ(chooser->Drive(), "/");
+        EXPECT_EQ(Chooser().DriveComboBox1.current, "/");
+        chooser->Window->Close();
+    });
+    EXPECT_TRUE(shownChooser);
+    EXPECT_TRUE(dialogs.Take().empty());
+}
+
 TEST_F(FolderChooserTest, ADriveThatCannotBeEnteredShowsTheErrorBoxInstead) {
     const std::string gone = dir / "gone";
     WithSecondDrive(gone);

@@ -8,7 +8,7 @@ cpack="$1" build="$2" version="$3"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
-for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate lintian readelf; do
+for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian readelf split; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -48,12 +48,38 @@ drwxr-xr-x root/root ./usr/share/doc/kolvi/
 -rw-r--r-- root/root ./usr/share/doc/kolvi/copyright
 drwxr-xr-x root/root ./usr/share/icons/
 drwxr-xr-x root/root ./usr/share/icons/hicolor/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/128x128/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/128x128/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/128x128/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/16x16/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/16x16/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/16x16/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/22x22/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/22x22/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/22x22/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/24x24/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/24x24/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/24x24/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/256x256/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/256x256/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/256x256/apps/kolvi.png
 drwxr-xr-x root/root ./usr/share/icons/hicolor/32x32/
 drwxr-xr-x root/root ./usr/share/icons/hicolor/32x32/apps/
 -rw-r--r-- root/root ./usr/share/icons/hicolor/32x32/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/48x48/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/48x48/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/48x48/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/64x64/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/64x64/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/64x64/apps/kolvi.png
+drwxr-xr-x root/root ./usr/share/icons/hicolor/scalable/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/scalable/apps/
+-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/kolvi.svg
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/kolvi.1.gz
+drwxr-xr-x root/root ./usr/share/metainfo/
+-rw-r--r-- root/root ./usr/share/metainfo/org.example.kolvi.metainfo.xml
 EOF
 diff -u "$work/expected" "$work/listing" || fail "the package's files differ from the list above"
 
@@ -73,6 +99,9 @@ for need in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-translati
   [[ "$names" == *" $need "* ]] || fail "Depends lacks $need"
 done
 [[ "$depends" == *"libqt6widgets6 (>= 6"* ]] || fail "no minimum version for Qt from shlibdeps"
+# Qt on a Wayland desktop without XWayland needs its plugin; the program runs without it.
+[[ " $(field Recommends | tr ',' ' ') " == *" qt6-wayland "* ]] ||
+  fail "Recommends lacks qt6-wayland: '$(field Recommends)'"
 
 dpkg-deb -x "$deb" "$work/root"
 root="$work/root"
@@ -83,7 +112,33 @@ desktop-file-validate "$root/usr/share/applications/kolvi.desktop" ||
 exec_name="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$root/usr/share/applications/kolvi.desktop")"
 icon_name="$(sed -n 's/^Icon=//p' "$root/usr/share/applications/kolvi.desktop")"
 [ -x "$root/usr/bin/$exec_name" ] || fail "Exec=$exec_name is not in /usr/bin"
-[ -f "$root/usr/share/icons/hicolor/32x32/apps/$icon_name.png" ] || fail "Icon=$icon_name not shipped"
+# The icon at every size a desktop asks for, each drawn at its size with a transparent ground,
+# and scalable.
+for size in 16 22 24 32 48 64 128 256; do
+  png="$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon_name.png"
+  [ -f "$png" ] || fail "Icon=$icon_name not shipped at ${size}x${size}"
+  file -b "$png" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||
+    fail "the ${size}x${size} icon is $(file -b "$png")"
+done
+grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/$icon_name.svg" ||
+  fail "no scalable icon"
+
+# Software centres read the AppStream record; it must name the desktop entry shipped.
+metainfo="$root/usr/share/metainfo/org.example.kolvi.metainfo.xml"
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli rejects the metainfo file"
+grep -q '<launchable type="desktop-id">kolvi.desktop</launchable>' "$metainfo" ||
+  fail "the metainfo file does not launch kolvi.desktop"
+grep -q '<binary>kolvi</binary>' "$metainfo" || fail "the metainfo file does not provide /usr/bin/kolvi"
+
+# The manual's join command, run as a shell would, rebuilds the file from its pieces whatever
+# their number: here 999 one-byte pieces (the most a split writes) beside the record.
+join="$(gzip -dc "$root/usr/share/man/man1/kolvi.1.gz" | sed -n '/^\.B cat /{s/^\.B //;p;q}')"
+[ -n "$join" ] || fail "the manual shows no join command"
+mkdir "$work/join"
+head -c 999 /dev/urandom >"$work/join/source"
+(cd "$work/join" && split -b 1 -d -a 3 --numeric-suffixes=1 source movie. &&
+   printf '.avi' >movie.nf && bash -c "$join" && cmp -s source movie.avi) ||
+  fail "the manual's '$join' does not rebuild 999 pieces"
 
 readelf -S "$root/usr/bin/kolvi" | grep -q '\.symtab' && fail "/usr/bin/kolvi is not stripped"
 head_line="$(gzip -dc "$root/usr/share/doc/kolvi/changelog.gz" | head -n 1)"

@@ -80,6 +80,21 @@ TEST_F(FolderChooserWindowTest, WindowAndStartFolder) {
     EXPECT_EQ(chooser->Logic().Drive(), "/");
 }
 
+// Fixed in size, and on first show the keys go to the drive list, the first control in tab
+// order, not to OK.
+TEST_F(FolderChooserWindowTest, FixedAndFirstFocusOnTheDriveList) {
+    EXPECT_EQ(chooser->minimumSize(), chooser->maximumSize());
+    EXPECT_FALSE(chooser->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QWidget* focused = nullptr;
+    Choose(form->Button2, [&] {
+        focused = chooser->focusWidget();
+        chooser->close();
+    });
+    EXPECT_TRUE(shownChooser);
+    EXPECT_EQ(focused, chooser->DriveComboBox1);
+    EXPECT_EQ(chooser->nextInFocusChain(), chooser->DriveComboBox1);
+}
+
 TEST_F(FolderChooserWindowTest, OkOnTheSplitPageWritesTheOpenedFolder) {
     Choose(form->Button2, [&] {
         Open(dir / "a");

@@ -2,6 +2,7 @@
 // conventions on real message boxes, the error box and access keys.
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include "platform/files.h"
 #include "tests/support/QtFormFixture.h"
 #include "ui/qt/PathText.h"
+#include "ui/qt/Pictures.h"
 #include "ui/qt/QtDialogs.h"
 
 using namespace kolvi;
@@ -197,6 +199,30 @@ TEST(MessageBoxes, KindsCaptionsIconsAndButtons) {
     EXPECT_EQ(ok->buttons()[0]->text(), "OK");
 }
 
+// A box with a one-letter message still leaves its caption room on a desktop's title bar:
+// the caption in a bold 11-point face, the window's icon and three buttons beside it.
+TEST(MessageBoxes, EveryBoxIsAsWideAsItsCaptionNeeds) {
+    QFont title = QApplication::font();
+    title.setBold(true);
+    title.setPointSizeF(11);
+    const int besideCaption = 16 + 3 * 24 + 2 * 8;  // icon, buttons, margins: the least usual
+    for (MsgKind kind : {MsgKind::Warning, MsgKind::Information, MsgKind::Confirmation}) {
+        OnModal<QMessageBox> acting([&](QMessageBox* box) {
+            EXPECT_GE(box->width(), QFontMetrics(title).horizontalAdvance(box->windowTitle()) +
+                                        besideCaption)
+                << box->windowTitle().toStdString() << " " << box->width();
+            box->close();
+        });
+        QtDialogs(texts::kAppTitle).Message(kind, MsgButtons::Ok, "x");
+    }
+    OnModal<QMessageBox> acting([&](QMessageBox* box) {
+        EXPECT_GE(box->width(),
+                  QFontMetrics(title).horizontalAdvance(box->windowTitle()) + besideCaption);
+        box->close();
+    });
+    QtDialogs(texts::kAppTitle).Error("x");
+}
+
 TEST(MessageBoxes, EnterEscAndClosingAnswerAsOnWindows) {
     auto key = [](Qt::Key k) { return [k](QMessageBox* box) { QTest::keyClick(box, k); }; };
     auto close = [](QMessageBox* box) { box->close(); };
@@ -281,6 +307,8 @@ TEST(MessageBoxes, LongTextBreaksAtHalfTheScreenAlsoInsideNamesAndButtonsSitCent
         MsgButtons buttons;
         std::string text;
     } cases[] = {{MsgButtons::YesNo, texts::kFile + name + texts::kExistsOverwrite},
+                 {MsgButtons::Ok, std::string(texts::kFile) + "\"" + std::string(300, 'a') +
+                                      "\"在合并时被改动,合并中止!"},
                  {MsgButtons::Ok, words + " " + words},
                  {MsgButtons::Ok, "short"}};
     for (const auto& c : cases) {
@@ -296,9 +324,13 @@ TEST(MessageBoxes, LongTextBreaksAtHalfTheScreenAlsoInsideNamesAndButtonsSitCent
                 auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
                 ASSERT_NE(label, nullptr);
                 const QFontMetrics metrics(label->font());
-                for (const QString& line : shown.split(u'\n'))
+                const QStringList lines = shown.split(u'\n');
+                for (const QString& line : lines)
                     EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width())
                         << line.toStdString();
+                // A name too long for a line starts on the line before it: no lone "文".
+                for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+                    EXPECT_GT(lines[i].size(), 2) << shown.toStdString();
                 EXPECT_GE(label->height(), label->sizeHint().height());
                 // One row of buttons, centred below the text, Yes before No.
                 const QRect row = ButtonRow(box);
@@ -376,6 +408,80 @@ TEST_F(WindowTest, ALocalFileDroppedOnAPathFieldIsTypedAsItsPath) {
     EXPECT_TRUE(drop(form->Edit6, QUrl::fromLocalFile(QString::fromStdString(dir / "out"))));
     EXPECT_EQ(Text(form->Edit6), dir / "out");
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// What a screen reader reads (Qt's accessibility interfaces, which its AT-SPI bridge
+// passes on): each field named by the picture of text before it, the figures labelled by
+// theirs, the bar named.
+TEST_F(WindowTest, AScreenReaderNamesFieldsFiguresAndTheBar) {
+    auto name = [](QWidget* widget) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        return a ? a->text(QAccessible::Name).toStdString() : std::string("<none>");
+    };
+    auto labelledBy = [](QWidget* widget) {
+        std::vector<std::string> labels;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        if (!a) return labels;
+        for (const auto& [label, relation] : a->relations(QAccessible::Label))
+            labels.push_back(label->text(QAccessible::Name).toStdString());
+        return labels;
+    };
+    using Labels = std::vector<std::string>;
+    const struct {
+        QWidget* widget;
+        const char* label;
+    } fields[] = {{form->Edit1, texts::kChooseFile}, {form->Edit4, texts::kSaveLocation},
+                  {form->Edit5, texts::kPieceSize},  {form->Edit3, texts::kChooseFile},
+                  {form->Edit6, texts::kSaveLocation}, {form->Edit2, texts::kExtension}};
+    for (const auto& f : fields) {
+        EXPECT_EQ(name(f.widget), f.label) << f.widget->objectName().toStdString();
+        EXPECT_EQ(labelledBy(f.widget), Labels{f.label});
+    }
+    WriteBytes(dir / "movie.avi", std::string(1500, 'x'));
+    Type(form->Edit1, dir / "movie.avi");
+    Type(form->Edit5, "1");
+    Click(form->Button7);  // KB
+    EXPECT_EQ(name(form->Label7), "2");
+    EXPECT_EQ(labelledBy(form->Label7), Labels{texts::kPieceCount});
+    EXPECT_EQ(name(form->Label2), "1.46");
+    EXPECT_EQ(labelledBy(form->Label2), Labels{texts::kFileSize});
+    EXPECT_EQ(name(form->ProgressBar1), texts::kProgress);
+}
+
+// The largest figures the page can be given (a 64-bit size in MB, a count of one-byte
+// pieces) show whole, with their unit, inside the page and clear of the pictures beside them.
+TEST_F(WindowTest, TheLargestFiguresShowWholeAndOverlapNothing) {
+    TForm1& logic = form->Logic();
+    const int pageRight = form->TabSheet1->width();
+    const struct {
+        const char* size;
+        const char* unit;
+        const char* count;
+    } cases[] = {{"8796093022208.00", "MB", "9223372036854775807"},
+                 {"11773.76", "MB", "123456"},
+                 {"1023.99", "KB", "1"},
+                 {"1023", "B", "999"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        logic.Label3->SetText(c.unit);
+        logic.Label2->SetText(c.size);
+        logic.Label7->SetText(c.count);
+        for (QLabel* figure : {form->Label2, form->Label3, form->Label7}) {
+            const QFontMetrics metrics(figure->font());
+            EXPECT_LE(metrics.horizontalAdvance(figure->text()), figure->width())
+                << figure->text().toStdString();
+        }
+        EXPECT_LE(form->Label7->geometry().right(), form->Image12->x() - 1);
+        EXPECT_LT(form->Label2->geometry().right(), form->Label3->x());
+        EXPECT_GE(form->Label3->x(), 288);
+        EXPECT_LE(form->Label3->geometry().right(), pageRight - 1);
+    }
+    // What fits keeps the page's face; six digits of pieces keep its size.
+    EXPECT_EQ(form->Label2->font(), pictures::UiFont(16, true));
+    EXPECT_EQ(form->Label7->font(), pictures::UiFont(16, true));
+    logic.Label7->SetText("123456");
+    EXPECT_EQ(form->Label7->font().pixelSize(), 16);
+    EXPECT_LE(form->Label7->geometry().right(), form->Image12->x() - 1);
 }
 
 TEST_F(WindowTest, TheSizeUnitStandsAfterAFigureTooWideForItsPlace) {

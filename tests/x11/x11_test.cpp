@@ -93,6 +93,44 @@ QImage Grab(const std::string& window, QRect part) {
         .toImage();
 }
 
+// The window a window is transient for, as the X server holds it ("0x400006"), or empty.
+std::string TransientFor(const std::string& window) {
+    const std::string line = Output("xprop -id " + window + " WM_TRANSIENT_FOR");
+    const auto hash = line.find("# ");
+    return hash == std::string::npos ? std::string() : line.substr(hash + 2);
+}
+
+std::string Hex(const std::string& window) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", std::stoul(window, nullptr, 0));
+    return text;
+}
+
+// A window fixed in size for the desktop: its minimum and maximum sizes are its size, and
+// the Motif functions (what openbox, KWin and others offer) leave out maximise, and minimise
+// too where asked.
+void ExpectFixed(const std::string& window, bool minimise) {
+    const std::string hints = Output("xprop -id " + window + " WM_NORMAL_HINTS");
+    auto size = [&](const std::string& what) {
+        const auto at = hints.find(what);
+        return at == std::string::npos ? std::string("none")
+                                       : hints.substr(at + what.size(), hints.find('\n', at) -
+                                                                            at - what.size());
+    };
+    EXPECT_NE(size("program specified minimum size: "), "none") << hints;
+    EXPECT_EQ(size("program specified minimum size: "), size("program specified maximum size: "))
+        << hints;
+    // _MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = flags, functions, decorations, ...
+    const std::string motif = Output("xprop -id " + window + " _MOTIF_WM_HINTS");
+    const auto equals = motif.find("= ");
+    ASSERT_NE(equals, std::string::npos) << motif;
+    const unsigned long functions =
+        std::stoul(motif.substr(motif.find(", ", equals) + 2), nullptr, 0);
+    constexpr unsigned long kAll = 0x1, kMinimise = 0x8, kMaximise = 0x10;
+    EXPECT_EQ(functions & (kAll | kMaximise), 0u) << motif;
+    EXPECT_EQ((functions & kMinimise) != 0, minimise) << motif;
+}
+
 void Keys(const std::string& window, const std::string& keys) {
     Output("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys);
 }
@@ -119,6 +157,39 @@ class WindowManager {
   private:
     pid_t pid_ = -1;
 };
+
+// The program started as argv0 with only the display variables given set: its standard
+// error and exit code.
+struct Exit {
+    int code;
+    std::string error;
+};
+Exit RunWithout(const std::string& argv0, const std::vector<std::string>& environment) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {-1, "pipe"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::dup2(fds[1], 2);
+        ::dup2(fds[1], 1);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+            ::unsetenv(name);
+        for (const std::string& assignment : environment)
+            ::putenv(const_cast<char*>(assignment.c_str()));
+        std::vector<char*> argv{const_cast<char*>(argv0.c_str()), nullptr};
+        ::execv(KOLVI_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string error;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) error.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), error};
+}
 
 }  // namespace
 
@@ -178,13 +249,17 @@ TEST(X11, TitlesAreExactlyTheProgramsAndItsQtOptionsAreIgnored) {
         const std::string box = WaitForWindow("Warning");
         ASSERT_FALSE(box.empty()) << "no warning box";
         EXPECT_EQ(Title(box), "Warning");
+        EXPECT_EQ(TransientFor(box), Hex(plain));
         Keys(box, "Return");
+        ExpectFixed(plain, true);
 
         // The folder chooser.
         Keys(plain, "alt+s");
         const std::string chooser = WaitForWindow("选择文件夹");
         ASSERT_FALSE(chooser.empty()) << "no folder chooser";
         EXPECT_EQ(Title(chooser), "选择文件夹");
+        EXPECT_EQ(TransientFor(chooser), Hex(plain));
+        ExpectFixed(chooser, false);
         Keys(chooser, "Escape");
     }
     {
@@ -210,6 +285,66 @@ TEST(X11, TheErrorBoxIsCaptionedWithTheApplicationTitle) {
     });
     kolvi::QtDialogs(texts::kAppTitle).Error("File access denied.");
     EXPECT_EQ(title, texts::kAppTitle);
+}
+
+// A box shown right after another, while no window of ours is active, still stands over the
+// main window, not over a hidden window of the toolkit's.
+TEST(X11, BoxesOneAfterAnotherAreTransientForTheMainWindow) {
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("main"));
+    main.resize(300, 200);
+    main.show();
+    const std::string mainId = Hex(WaitForWindow("main"));
+    kolvi::SetBoxOwner(&main);
+    kolvi::QtDialogs dialogs(texts::kAppTitle);
+    std::vector<std::string> owners;
+    auto answerNext = [&] {
+        QTimer::singleShot(0, [&] {
+            const std::string box = WaitForWindow("Information");
+            owners.push_back(box.empty() ? "<no box>" : TransientFor(box));
+            if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                shown->close();
+        });
+    };
+    for (int i = 0; i < 3; ++i) {
+        answerNext();
+        dialogs.Message(kolvi::MsgKind::Information, kolvi::MsgButtons::Ok, "one of three");
+    }
+    kolvi::SetBoxOwner(nullptr);
+    EXPECT_EQ(owners, std::vector<std::string>(3, mainId));
+}
+
+// Whatever keeps a display out of reach, the user reads what to do, addressed to the program
+// as they started it, and the program ends with 2, not with Qt's abort.
+TEST(NoDisplay, EveryCaseGetsTheSameAdviceAndExitTwo) {
+    struct Case {
+        std::vector<std::string> environment;
+        std::string reason;
+    } cases[] = {
+        {{}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {{"DISPLAY=:77"}, "DISPLAY=:77 cannot be reached"},
+        {{"WAYLAND_DISPLAY=wayland-77"}, "WAYLAND_DISPLAY=wayland-77 cannot be reached"},
+        {{"WAYLAND_DISPLAY=wayland-77", "XDG_SESSION_TYPE=wayland"},
+         "WAYLAND_DISPLAY=wayland-77 cannot be reached"},
+        {{"WAYLAND_DISPLAY=wayland-77", "QT_QPA_PLATFORM=wayland"},
+         "WAYLAND_DISPLAY=wayland-77 cannot be reached"},
+        {{"DISPLAY=:77", "QT_QPA_PLATFORM=xcb"}, "DISPLAY=:77 cannot be reached"},
+    };
+    for (const std::string& program : {std::string(KOLVI_PROGRAM), std::string("build/kolvi"),
+                                      std::string("kolvi")})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(program + " with " + ::testing::PrintToString(c.environment));
+            const Exit run = RunWithout(program, c.environment);
+            EXPECT_EQ(run.code, 2) << run.error;
+            EXPECT_EQ(run.error.rfind(program + ": no display to show the window on (" +
+                                          c.reason + ").\n",
+                                      0),
+                      0u)
+                << run.error;
+            EXPECT_NE(run.error.find("    xvfb-run -a " + program + "\n"), std::string::npos)
+                << run.error;
+            EXPECT_EQ(run.error.find("Reinstalling"), std::string::npos) << run.error;
+        }
 }
 
 // Starts a private X server for the whole run, so the tests need no display of their own.

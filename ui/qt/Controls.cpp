@@ -1,5 +1,6 @@
 #include "ui/qt/Controls.h"
 
+#include <QFontMetrics>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -22,6 +23,23 @@ void QtCaption::SetText(const std::string& text) {
     label_->adjustSize();
     label_->resize(label_->width(), 20);
     if (placed) placed();
+}
+
+void FitFigure(QLabel* label, const QFont& base, int room) {
+    QFont font = base;
+    const QString text = label->text();
+    auto fits = [&] { return QFontMetrics(font).horizontalAdvance(text) <= room; };
+    if (!fits()) {
+        // A narrow face of the same size first, then smaller sizes of it.
+        QStringList families = base.families();
+        families.prepend(QStringLiteral("Liberation Sans Narrow"));
+        font.setFamilies(families);
+        for (int pixels = base.pixelSize(); pixels > 4 && !fits(); --pixels)
+            font.setPixelSize(pixels - 1);
+    }
+    if (label->font() != font) label->setFont(font);
+    label->adjustSize();
+    label->resize(label->width(), 20);
 }
 
 QtButton::QtButton(QPushButton* button, Dialogs& dialogs) {

@@ -44,6 +44,10 @@ class QtCaption : public Caption {
     QLabel* label_;
 };
 
+// Sets the figure's face to base, or to a smaller size of it where the text would not fit
+// in room pixels, and sizes the label to the text: the figure shows whole.
+void FitFigure(QLabel* label, const QFont& base, int room);
+
 class QtCheckBox : public CheckBox {
   public:
     explicit QtCheckBox(QCheckBox* box) : box_(box) {}

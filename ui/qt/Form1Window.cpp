@@ -12,7 +12,7 @@
 namespace {
 
 const QColor kBlue(0, 0, 255);
-const QColor kGreen(0, 128, 0);
+const QColor kGreen(0, 125, 0);  // 4.5 : 1 on the page
 const QColor kLabelBrown(83, 41, 13);
 
 template <typename W>
@@ -79,11 +79,26 @@ QLabel* FieldLabel(QWidget* page, const char* name, int top, const char* text) {
                                  pictures::UiFont(13));
 }
 
+// A screen reader names a field (or a figure) by the picture of text before it: the
+// picture is its label, and a field takes the label's text as its name.
+void Labels(QLabel* label, QWidget* field) {
+    label->setBuddy(field);
+    if (qobject_cast<QLineEdit*>(field)) field->setAccessibleName(label->accessibleName());
+}
+
 // The size's unit stands at its place in the layout, or after a figure too wide for the
-// room before it (four digits before the point).
+// room before it (four digits before the point); a figure too wide for the page with its
+// unit narrows.
 void PlaceUnit(QLabel* figure, QLabel* unit) {
-    constexpr int kUnitLeft = 288, kGap = 2;
+    constexpr int kUnitLeft = 288, kGap = 2, kPageRight = 325;
+    kolvi::FitFigure(figure, pictures::UiFont(16, true),
+                        kPageRight - unit->width() - kGap - figure->x());
     unit->move(std::max(kUnitLeft, figure->x() + figure->width() + kGap), unit->y());
+}
+
+// The piece count ends before the 文件容量 picture.
+void FitCount(QLabel* count, QLabel* next) {
+    kolvi::FitFigure(count, pictures::UiFont(16, true), next->x() - 2 - count->x());
 }
 
 }  // namespace
@@ -110,6 +125,7 @@ struct Form1Window::Adapters {
           CheckBox1(w.CheckBox1),
           Button6(w.Button6, dialogs) {
         Label2.placed = Label3.placed = [&w] { PlaceUnit(w.Label2, w.Label3); };
+        Label7.placed = [&w] { FitCount(w.Label7, w.Image12); };
     }
 
     TForm1::Controls Controls(Form1Window& w) {
@@ -176,6 +192,7 @@ void Form1Window::closeEvent(QCloseEvent* event) {
 
 void Form1Window::BuildWindow() {
     setObjectName(QStringLiteral("Form1"));
+    setPalette(pictures::WindowPalette());
     setWindowTitle(QString::fromUtf8(texts::kCaption));
     setWindowIcon(pictures::MainIcon());
     setFont(pictures::UiFont(11));
@@ -183,7 +200,7 @@ void Form1Window::BuildWindow() {
     move(199, 126);
 
     Image1 = Make<QLabel>(this, "Image1", 0, 0, 73, 265);
-    Image1->setPixmap(pictures::Banner());
+    Image1->setPixmap(pictures::Banner(devicePixelRatioF()));
 
     PageControl1 = Make<QTabWidget>(this, "PageControl1", 72, 0, 333, 268);
     PageControl1->setFont(pictures::UiFont(13));
@@ -201,6 +218,7 @@ void Form1Window::BuildWindow() {
 
     ProgressBar1 = Make<kolvi::ProgressBar>(this, "ProgressBar1", 82, 248, 313, 10);
     ProgressBar1->setFocusPolicy(Qt::NoFocus);
+    ProgressBar1->setAccessibleName(QString::fromUtf8(texts::kProgress));
 }
 
 void Form1Window::BuildSplitPage() {
@@ -224,6 +242,11 @@ void Form1Window::BuildSplitPage() {
     Label3 = MakeFigure(p, "Label3", "", 288, 150, kBlue);
     Button3 = MakeButton(p, "Button3", texts::kSplit, 129, 187, 75, 25, 15);
     TabOrder({Edit1, Button1, Edit4, Button2, Edit5, Button7, Button3});
+    Labels(Image2, Edit1);
+    Labels(Image3, Edit4);
+    Labels(Image4, Edit5);
+    Labels(Image5, Label7);
+    Labels(Image12, Label2);
 }
 
 void Form1Window::BuildMergePage() {
@@ -240,4 +263,7 @@ void Form1Window::BuildMergePage() {
     CheckBox1->setText(QString::fromUtf8(texts::kDeleteAfter));
     Button6 = MakeButton(p, "Button6", texts::kMerge, 129, 187, 75, 25, 15);
     TabOrder({Edit3, Button4, Edit6, Button5, Edit2, CheckBox1, Button6});
+    Labels(Image6, Edit3);
+    Labels(Image7, Edit6);
+    Labels(Image8, Edit2);
 }

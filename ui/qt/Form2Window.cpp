@@ -1,5 +1,7 @@
 #include "ui/qt/Form2Window.h"
 
+#include "ui/qt/Pictures.h"
+
 namespace {
 
 template <typename W>
@@ -23,6 +25,7 @@ Form2Window::Form2Window(kolvi::Dialogs& dialogs, std::vector<std::string> drive
       ok_(Button1, dialogs),
       folders_(DirectoryListBox1, dialogs) {
     setObjectName(QStringLiteral("Form2"));
+    setPalette(pictures::WindowPalette());
     setWindowTitle(QStringLiteral("选择文件夹"));
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
@@ -30,13 +33,14 @@ Form2Window::Form2Window(kolvi::Dialogs& dialogs, std::vector<std::string> drive
     font.setPixelSize(11);
     setFont(font);
     setSizeGripEnabled(false);
-    resize(162, 215);  // a 170 × 242 frame
+    setFixedSize(162, 215);  // a 170 × 242 frame; fixed, so no desktop offers to maximise it
     move(341, 194);
     Button1->setAutoDefault(false);
     Button1->setDefault(false);
     DirectoryListBox1->setUniformItemSizes(true);
     setTabOrder(DriveComboBox1, Button1);
     setTabOrder(Button1, DirectoryListBox1);
+    DriveComboBox1->setFocus();  // the first control in tab order, not the button
     logic_ = std::make_unique<TForm2>(TForm2::Controls{&window_, &drives_, &ok_, &folders_},
                                       std::move(drives), startFolder);
 }

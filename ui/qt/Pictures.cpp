@@ -1,9 +1,14 @@
 #include "ui/qt/Pictures.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QStyle>
+#include <QStyleFactory>
+#include <memory>
 #include <algorithm>
 
 namespace pictures {
@@ -22,6 +27,9 @@ QFont SongFont(int pixelSize) {
     font.setFamilies({QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW"),
                       QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(pixelSize);
+    // A Song face's strokes are a pixel wide at this size: smoothed, they fade to a pale
+    // grey; drawn whole, every stroke has the text's own colour.
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
@@ -113,14 +121,29 @@ QLabel* TextPicture(QWidget* parent, const char* name, int left, int top, int wi
                        bullet);
 }
 
-QPixmap Banner() {
-    QPixmap pixmap(73, 265);
+QPalette WindowPalette() {
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette light = fusion ? fusion->standardPalette() : QPalette(QColor(239, 239, 239));
+    // Every role set explicitly, so none is taken from the desktop's palette.
+    QPalette palette;
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            palette.setBrush(g, r, light.brush(g, r));
+        }
+    return palette;
+}
+
+QPixmap Banner(qreal pixelRatio) {
+    QPixmap pixmap(QSize(73, 265) * pixelRatio);
+    pixmap.setDevicePixelRatio(pixelRatio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient ground(0, 0, 0, 265);
     ground.setColorAt(0, QColor(7, 70, 249));
     ground.setColorAt(1, QColor(36, 179, 4));
-    p.fillRect(pixmap.rect(), ground);
+    p.fillRect(QRect(0, 0, 73, 265), ground);
 
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(250, 220, 30));
@@ -157,31 +180,102 @@ QPixmap Banner() {
     return pixmap;
 }
 
-QImage MainIconImage() {
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(QColor(200, 0, 0));  // red ground
-    QPainter p(&image);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 0));
-    p.drawRect(2, 2, 28, 28);  // yellow frame
-    p.setBrush(QColor(200, 0, 0));
-    p.drawRect(4, 4, 24, 24);
-    p.setBrush(QColor(128, 128, 128));
-    p.drawRect(6, 6, 20, 20);  // grey machine
-    p.setBrush(QColor(0, 0, 128));
-    p.drawRect(8, 8, 16, 8);  // its screen
-    p.setPen(QColor(0, 255, 255));
-    for (int y = 9; y < 16; y += 2) p.drawLine(9, y, 22, y);
-    p.setPen(QColor(192, 192, 192));
-    p.drawLine(8, 19, 23, 19);
-    p.setPen(QColor(0, 0, 0));
-    p.drawLine(8, 22, 23, 22);
-    p.end();
-    // 16 colours, like the classic icon
-    return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)
-        .convertToFormat(QImage::Format_ARGB32);
+namespace {
+
+// The icon as shapes on a 32-unit square, outside them transparent: a yellow-framed red
+// tile holding a grey machine with its screen. Fine lines only where a size has the pixels.
+struct IconShape {
+    QRectF box;
+    qreal radius;
+    QColor colour;
+    int fromSize = 0, belowSize = 0;  // drawn at fromSize pixels and more, below belowSize
+};
+const IconShape kIcon[] = {
+    {{1, 1, 30, 30}, 5, QColor(255, 220, 0)},
+    {{3, 3, 26, 26}, 3.5, QColor(200, 0, 0)},
+    {{6, 6, 20, 20}, 2, QColor(128, 128, 128)},
+    {{8, 8, 16, 8}, 1, QColor(0, 0, 128)},
+    {{9, 10.5, 14, 2}, 0, QColor(0, 255, 255), 0, 24},
+    {{9, 9, 14, 1}, 0, QColor(0, 255, 255), 24},
+    {{9, 11, 14, 1}, 0, QColor(0, 255, 255), 24},
+    {{9, 13, 14, 1}, 0, QColor(0, 255, 255), 24},
+    {{8, 18.5, 16, 1.5}, 0, QColor(192, 192, 192)},
+    {{8, 21.5, 16, 1.5}, 0, QColor(0, 0, 0)},
+};
+
+bool DrawnAt(const IconShape& shape, int size) {
+    return size >= shape.fromSize && (shape.belowSize == 0 || size < shape.belowSize);
 }
 
-QIcon MainIcon() { return QIcon(QPixmap::fromImage(MainIconImage())); }
+}  // namespace
+
+QImage MainIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(Qt::NoPen);
+    for (const IconShape& shape : kIcon) {
+        if (!DrawnAt(shape, size)) continue;
+        p.setBrush(shape.colour);
+        p.drawRoundedRect(shape.box, shape.radius, shape.radius);
+    }
+    p.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QByteArray MainIconSvg() {
+    QString svg = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+        "viewBox=\"0 0 32 32\">\n");
+    for (const IconShape& shape : kIcon) {
+        if (!DrawnAt(shape, 256)) continue;  // every detail
+        const QRectF& b = shape.box;
+        svg += QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" "
+                              "fill=\"%6\"/>\n")
+                   .arg(b.x())
+                   .arg(b.y())
+                   .arg(b.width())
+                   .arg(b.height())
+                   .arg(shape.radius)
+                   .arg(shape.colour.name());
+    }
+    svg += QStringLiteral("</svg>\n");
+    return svg.toUtf8();
+}
+
+QByteArray MainIconIco() {
+    // Windows Vista and later take PNG images in an icon file, 256 pixels among them.
+    QList<QByteArray> images;
+    for (int size : kIconSizes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        MainIconImage(size).save(&buffer, "PNG");
+        images << png;
+    }
+    QByteArray ico;
+    QDataStream out(&ico, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(0) << quint16(1) << quint16(images.size());
+    quint32 offset = 6 + 16 * images.size();
+    for (int i = 0; i < images.size(); ++i) {
+        const int size = kIconSizes[i];
+        out << quint8(size >= 256 ? 0 : size) << quint8(size >= 256 ? 0 : size) << quint8(0)
+            << quint8(0) << quint16(1) << quint16(32) << quint32(images[i].size())
+            << quint32(offset);
+        offset += images[i].size();
+    }
+    for (const QByteArray& png : images) out.writeRawData(png.constData(), png.size());
+    return ico;
+}
+
+QIcon MainIcon() {
+    QIcon icon;
+    for (int size : kIconSizes) icon.addPixmap(QPixmap::fromImage(MainIconImage(size)));
+    return icon;
+}
 
 }  // namespace pictures

@@ -1,11 +1,13 @@
 #pragma once
 // The window's pictures, drawn at start instead of stored: the banner, the main icon and
 // the pictures of text on the pages (drawn on a transparent ground).
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
 
@@ -41,8 +43,22 @@ QLabel* TextPicture(QWidget* parent, const char* name, int left, int top, int wi
                     const QString& text, const QColor& colour, const QFont& font,
                     bool bullet = false);
 
-QPixmap Banner();
-QImage MainIconImage();
+// The windows' own colours, light, as a whole set: the texts and pictures were chosen for
+// this ground, so a dark desktop theme must not swap it under them.
+QPalette WindowPalette();
+
+// The banner, drawn at the screen's pixel ratio so it stays sharp on a scaled desktop.
+QPixmap Banner(qreal pixelRatio = 1);
+
+// The sizes the icon is drawn at, for desktops (hicolor) and for the Windows icon file.
+inline constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// The main icon at size × size pixels on a transparent ground.
+QImage MainIconImage(int size = 32);
+// The same icon as SVG, for desktops that scale it.
+QByteArray MainIconSvg();
+// A Windows icon file holding every size of kIconSizes.
+QByteArray MainIconIco();
+// The window's icon, at every size.
 QIcon MainIcon();
 
 }  // namespace pictures

@@ -5,13 +5,18 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTranslator>
 #include <algorithm>
@@ -25,28 +30,66 @@ namespace {
 
 const char* const kAnswerProperty = "kolviAnswer";
 
+QPointer<QWidget> boxOwner;
+
+// A box stands over the window that asks: the chooser while it is open, else the main window.
+// Right after another box no window is active, and Qt would tie the box to a hidden window
+// of its own, which desktops stack and list apart from ours.
+QWidget* BoxParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (boxOwner) return boxOwner;
+    return QApplication::activeWindow();
+}
+
+// Wide enough that the desktop's title bar (a bold face of about 11 points, the window's
+// icon and three buttons) shows the whole caption.
+int CaptionWidth(const QString& caption) {
+    QFont title = QApplication::font();
+    title.setBold(true);
+    title.setPointSizeF(std::max<qreal>(title.pointSizeF(), 11));
+    constexpr int kIconAndButtons = 150;
+    return QFontMetrics(title).horizontalAdvance(caption) + kIconAndButtons;
+}
+
 QScreen* ScreenOf(const QWidget& widget) {
     return widget.screen() ? widget.screen() : QGuiApplication::primaryScreen();
 }
 
 // text broken into lines of at most width pixels: between words where it can, inside a
-// long unbroken name where it must.
+// long unbroken name where it must. A name too long for any line starts on the line it
+// follows, so no scrap of text (a lone "文") stands on a line before it.
 QString Wrapped(const QString& text, const QFont& font, int width) {
-    QStringList lines;
-    for (const QString& paragraph : text.split(u'\n')) {
-        QTextLayout layout(paragraph, font);
+    auto firstLine = [&](const QString& rest, QTextOption::WrapMode mode) {
+        QTextLayout layout(rest, font);
         QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(mode);
         layout.setTextOption(option);
         layout.beginLayout();
-        bool any = false;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
-            any = true;
-        }
+        QTextLine line = layout.createLine();
+        line.setLineWidth(width);
+        const int length = line.textLength();
         layout.endLayout();
-        if (!any) lines << QString();
+        return std::max(length, 1);
+    };
+    QStringList lines;
+    for (const QString& paragraph : text.split(u'\n')) {
+        if (paragraph.isEmpty()) lines << QString();
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
+        for (qsizetype start = 0; start < paragraph.size();) {
+            qsizetype length =
+                firstLine(paragraph.mid(start), QTextOption::WrapAtWordBoundaryOrAnywhere);
+            const qsizetype next = start + length;
+            if (next < paragraph.size()) {
+                // Does the word after this line fit on a line of its own?
+                const qsizetype nextLength =
+                    firstLine(paragraph.mid(next), QTextOption::WrapAtWordBoundaryOrAnywhere);
+                breaks.setPosition(next + nextLength);
+                if (next + nextLength < paragraph.size() && !breaks.isAtBoundary())
+                    length = firstLine(paragraph.mid(start), QTextOption::WrapAnywhere);
+            }
+            lines << paragraph.mid(start, length).trimmed();
+            start += length;
+        }
     }
     return lines.join(u'\n');
 }
@@ -66,9 +109,16 @@ void FitText(QMessageBox& box, const QString& text) {
     box.layout()->activate();
     const int besideText =
         box.layout()->totalMinimumSize().width() - label->minimumSizeHint().width();
-    const int width = limit - besideText - 2;
+    // A few pixels spare: a line filled to the last character measures a little wider in
+    // the label than in the layout.
+    const int width = limit - besideText - 6;
     if (width > 0) box.setText(Wrapped(text, label->font(), width));
     if (auto* buttons = box.findChild<QDialogButtonBox*>()) buttons->setCenterButtons(true);
+    // The box takes its layout's minimum width: a strut across it keeps the caption whole.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(CaptionWidth(box.windowTitle()), 0, QSizePolicy::Fixed,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 // Boxes stand in the middle of the screen, not of the window that asks.
@@ -79,7 +129,7 @@ void CenterOnScreen(QMessageBox& box) {
 }
 
 QMessageBox* NewBox(QMessageBox::Icon icon, const QString& caption, const std::string& text) {
-    auto* box = new QMessageBox(QApplication::activeWindow());
+    auto* box = new QMessageBox(BoxParent());
     box->setIcon(icon);
     box->setWindowTitle(caption);
     box->setTextFormat(Qt::PlainText);
@@ -169,7 +219,7 @@ QStringList QtDialogs::Patterns(const std::string& filter) {
 
 std::optional<std::string> QtDialogs::OpenFile(const std::string& filter,
                                                const std::string& initialPath) {
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(BoxParent());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
     dialog.setOption(QFileDialog::ReadOnly, false);
@@ -190,6 +240,8 @@ std::optional<std::string> QtDialogs::OpenFile(const std::string& filter,
     // Qt's text for a name that is not UTF-8 is not its bytes: the file's own are returned.
     return LocalPathBytes(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
 }
+
+void SetBoxOwner(QWidget* window) { boxOwner = window; }
 
 bool InstallQtTranslation() {
     static QTranslator translator;

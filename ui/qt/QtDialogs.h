@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 
 class QMessageBox;
+class QWidget;
 
 namespace kolvi {
 
@@ -31,6 +32,10 @@ class QtDialogs : public Dialogs {
   private:
     QString errorCaption_;
 };
+
+// The window boxes and the open dialog stand over when no modal window (the chooser) is
+// open: the main window.
+void SetBoxOwner(QWidget* window);
 
 // Loads Qt's own texts (file dialog, edit menus) in Simplified Chinese, the program's
 // language, whatever the locale. Returns false when the translation is not installed.

@@ -16,7 +16,7 @@ namespace {
 constexpr wchar_t kMainClass[] = L"KolviForm1";
 constexpr wchar_t kPageClass[] = L"KolviPage";
 const COLORREF kBlue = RGB(0, 0, 255);
-const COLORREF kGreen = RGB(0, 128, 0);
+const COLORREF kGreen = RGB(0, 125, 0);  // 4.5 : 1 on the page
 const COLORREF kLabelBrown = RGB(83, 41, 13);
 
 // Text colours of static controls that are not black.

@@ -34,6 +34,7 @@ int RunKolvi(HINSTANCE, int show) {
     current.resize(::GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data()));
     Form2Window form2(dialogs, form1.Handle(), SystemDrives(), Utf8(current));
     ConnectChooser(form1, form2);
+    form2.Logic().SetDriveSource(SystemDrives);
     Form2 = &form2.Logic();
 
     ::ShowWindow(form1.Handle(), show);
