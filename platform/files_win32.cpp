@@ -119,16 +119,20 @@ bool IsFolder(const BY_HANDLE_FILE_INFORMATION& info) {
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A file time (100 ns steps from 1601) as nanoseconds from 1970, which fit 64 bits.
+std::int64_t Nanoseconds(std::int64_t fileTime) {
+    constexpr std::int64_t kFrom1601To1970 = 116444736000000000;
+    return (fileTime - kFrom1601To1970) * 100;
+}
+
 FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
     const auto join = [](DWORD high, DWORD low) {
         return (static_cast<std::uint64_t>(high) << 32) | low;
     };
-    // FILETIME counts 100 ns steps.
     return {info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
             static_cast<std::int64_t>(join(info.nFileSizeHigh, info.nFileSizeLow)),
-            static_cast<std::int64_t>(
-                join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)) *
-                100};
+            Nanoseconds(static_cast<std::int64_t>(
+                join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)))};
 }
 
 // Which file the handle holds and its state, the change time included.
@@ -138,7 +142,7 @@ std::optional<FileId> IdOfHandle(HANDLE h) {
     if (!InfoOf(h, info) || !::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic))
         return std::nullopt;
     FileId id = IdOf(info);
-    id.changed = basic.ChangeTime.QuadPart * 100;
+    id.changed = Nanoseconds(basic.ChangeTime.QuadPart);
     return id;
 }
 

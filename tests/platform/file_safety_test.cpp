@@ -62,7 +62,7 @@ void SetModified(const std::string& path, std::int64_t nanoseconds) {
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    const auto ticks = static_cast<std::uint64_t>(nanoseconds / 100);
+    const auto ticks = static_cast<std::uint64_t>(nanoseconds / 100 + 116444736000000000);
     const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     EXPECT_TRUE(::SetFileTime(h, nullptr, nullptr, &time));
     ::CloseHandle(h);
