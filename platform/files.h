@@ -77,7 +77,7 @@ struct FileId {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
-    std::int64_t modified = 0;  // nanoseconds
+    std::int64_t modified = 0;  // nanoseconds since 1970
     std::int64_t changed = 0;   // nanoseconds: POSIX st_ctim, Windows ChangeTime
 
     bool SameFileAs(const FileId& other) const {

@@ -119,16 +119,20 @@ bool IsFolder(const BY_HANDLE_FILE_INFORMATION& info) {
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A file time (100 ns steps from 1601) as nanoseconds from 1970, which fit 64 bits.
+std::int64_t Nanoseconds(std::int64_t fileTime) {
+    constexpr std::int64_t kFrom1601To1970 = 116444736000000000;
+    return (fileTime - kFrom1601To1970) * 100;
+}
+
 FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
     const auto join = [](DWORD high, DWORD low) {
         return (static_cast<std::uint64_t>(high) << 32) | low;
     };
-    // FILETIME counts 100 ns steps.
     return {info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
             static_cast<std::int64_t>(join(info.nFileSizeHigh, info.nFileSizeLow)),
-            static_cast<std::int64_t>(
-                join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)) *
-                100};
+            Nanoseconds(static_cast<std::int64_t>(
+                join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)))};
 }
 
 // Which file the handle holds and its state, the change time included.
@@ -138,7 +142,7 @@ std::optional<FileId> IdOfHandle(HANDLE h) {
     if (!InfoOf(h, info) || !::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic))
         return std::nullopt;
     FileId id = IdOf(info);
-    id.changed = basic.ChangeTime.QuadPart * 100;
+    id.changed = Nanoseconds(basic.ChangeTime.QuadPart);
     return id;
 }
 
@@ -232,19 +236,18 @@ OwnedHandle OpenName(const std::wstring& path, DWORD access) {
 
 }  // namespace
 
-// Looked at and changed through one handle on the name's own entry: a link swapped in
-// meanwhile is not followed.
 bool FileSetAttr(const std::string& path, int attr) {
     auto wide = PathWide(path);
     if (!wide) return false;
-    OwnedHandle h = OpenName(*wide, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
-    if (!h.ok()) return false;
-    const auto now = AttributesOf(h.get());
-    if (!now || (*now & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-    const DWORD wanted = (*now & kSettable & ~FILE_ATTRIBUTE_READONLY) |
-                         (static_cast<DWORD>(attr) & FILE_ATTRIBUTE_READONLY);
-    if (wanted == (*now & kSettable)) return true;
-    return SetAttributes(h.get(), wanted);
+    const DWORD now = NameAttributes(*wide);
+    if (now == INVALID_FILE_ATTRIBUTES || (now & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    DWORD wanted = (now & kSettable & ~FILE_ATTRIBUTE_READONLY) |
+                   (static_cast<DWORD>(attr) & FILE_ATTRIBUTE_READONLY);
+    if (wanted == (now & kSettable)) return true;
+    if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+    // SetFileAttributesW works on the name's own entry: a link swapped in meanwhile keeps
+    // its target's attributes.
+    return ::SetFileAttributesW(wide->c_str(), wanted) != 0;
 }
 
 bool DeleteFile(const std::string& path, DeleteMode mode) {
@@ -257,7 +260,16 @@ bool DeleteFile(const std::string& path, DeleteMode mode) {
     if (mode != DeleteMode::EvenReadOnly) return false;
 
     OwnedHandle h = OpenName(*wide, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
-    if (!h.ok()) return false;
+    if (!h.ok()) {
+        // Where a read-only file cannot even be opened so (Wine), the attribute is cleared
+        // for the deletion and set again should it fail.
+        const DWORD cleared = attr & kSettable & ~FILE_ATTRIBUTE_READONLY;
+        if (!::SetFileAttributesW(wide->c_str(), cleared ? cleared : FILE_ATTRIBUTE_NORMAL))
+            return false;
+        if (::DeleteFileW(wide->c_str())) return true;
+        ::SetFileAttributesW(wide->c_str(), attr & kSettable);
+        return false;
+    }
     // Windows 10 1809 and later delete it as it is, attribute and all.
     DispositionInfoEx ex{kDispositionDelete | kDispositionIgnoreReadOnly};
     if (::SetFileInformationByHandle(h.get(), kFileDispositionInfoEx, &ex, sizeof ex)) return true;

@@ -2,9 +2,12 @@
 // with the change time, names with a NUL, folding, files that take their names only when
 // whole, the set lock, deletion and attribute changes that leave other names alone.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/resource.h>
+#ifdef _WIN32
+#include <windows.h>
+#undef DeleteFile
+#else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,19 +50,37 @@ std::set<std::string> NewNames(const std::string& folder, const std::set<std::st
     return added;
 }
 
+// Sets a file's modification time to the nanosecond, as touch -r does.
+void SetModified(const std::string& path, std::int64_t nanoseconds) {
+#ifndef _WIN32
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {static_cast<time_t>(nanoseconds / 1000000000),
+                                       static_cast<long>(nanoseconds % 1000000000)}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+#else
+    const HANDLE h = ::CreateFileW(FsPath(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const auto ticks = static_cast<std::uint64_t>(nanoseconds / 100 + 116444736000000000);
+    const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    EXPECT_TRUE(::SetFileTime(h, nullptr, nullptr, &time));
+    ::CloseHandle(h);
+#endif
+}
+
 }  // namespace
 
 TEST(FileIdentity, ChangeTimeTellsARewrittenFileWithItsOldTimes) {
     TempDir dir;
     WriteBytes(dir / "piece.002", "original bytes");
     const FileId counted = *StatFile(dir / "piece.002");
-    const auto modified = std::filesystem::last_write_time(FsPath(dir / "piece.002"));
     // The kernel stamps times from a clock that ticks every few milliseconds: let it tick,
     // or the rewrite could get the very change time of the first write.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Same inode, same size, its modification time set back (touch -r): only ctime moved.
     WriteBytes(dir / "piece.002", "replaced bytes");
-    std::filesystem::last_write_time(FsPath(dir / "piece.002"), modified);
+    SetModified(dir / "piece.002", counted.modified);
     const FileId now = *StatFile(dir / "piece.002");
     ASSERT_TRUE(now.SameFileAs(counted));
     ASSERT_EQ(now.size, counted.size);
