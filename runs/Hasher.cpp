@@ -39,7 +39,7 @@ void Hasher::BeginPiece() {
     open_ = true;
 }
 
-void Hasher::Add(File& file, std::int64_t offset, std::size_t size) {
+void Hasher::Add(const File& file, std::int64_t offset, std::size_t size) {
     if (!open_) throw std::logic_error("Hasher::Add outside a piece");
     if (size == 0 || cancelled_) return;
     {

@@ -66,7 +66,7 @@ class Hasher {
     // EndPiece returns or throws. Ranges are hashed in the order given. Nothing is queued
     // after a failure of this piece or after Cancel. Throws EInOutError when no handle can
     // be had, std::logic_error outside a piece.
-    void Add(File& file, std::int64_t offset, std::size_t size);
+    void Add(const File& file, std::int64_t offset, std::size_t size);
     // Waits for the open piece's ranges and returns the SHA-256 of their bytes in order.
     // Rethrows a failure of the hash thread for this piece (EInOutError from a read,
     // EHashShortRead, std::runtime_error from Sha256); throws EHashCancelled once the
