@@ -161,6 +161,14 @@ class SetLock {
     explicit SetLock(Handle h) : h_(h) {}
     Handle h_ = kClosed;
 };
+// Puts size bytes at path, whole or not at all: they go to a new file beside it, flushed to
+// stable storage, which then takes the name in one step. What the name held before is
+// replaced, never written through (a symbolic link or another hard link keeps its file);
+// a folder, a device, a read-only file or a file that is one of avoid (by device and
+// inode) is refused. The folder's entry is the caller's to sync (SyncFolderChain). On
+// failure nothing new is left. Throws EInOutError.
+void WriteFileWhole(const std::string& path, const void* data, std::size_t size,
+                    const std::vector<FileId>& avoid = {});
 
 // An open file, closed when the object goes away.
 class File {
@@ -178,6 +186,9 @@ class File {
     // finalPath only at Commit. Until then nothing at finalPath changes; a file that is
     // not committed is removed when the object goes away or at Discard. Throws EInOutError.
     static File CreateTemp(const std::string& finalPath, const std::vector<FileId>& avoid = {});
+    // Creates a new file for writing where nothing at all (not even a link) has the name;
+    // fails with the system's "exists" error otherwise. Throws EInOutError.
+    static File CreateNew(const std::string& path);
 
     File() = default;
     File(File&& other) noexcept;
@@ -188,6 +199,16 @@ class File {
 
     // Reads up to size bytes; fewer only at the end of the file. Throws EInOutError.
     std::size_t Read(void* buffer, std::size_t size);
+    // Reads up to size bytes from offset on, fewer only at the end of the file, without
+    // using or moving the position that Read, Write and CopyFrom go by: one other thread may
+    // read this way while a thread copies with this File. Never beside Close, a move, the
+    // destruction or another ReadAt of the same File. Throws EInOutError.
+    std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t size);
+    // Another File on the same open file (the same file even if its name is replaced
+    // meanwhile), for ReadAt on another thread; it stays usable after this one is closed.
+    // Its position is not its own on every system: read it with ReadAt only. Throws
+    // EInOutError.
+    File ShareForReading() const;
     // Writes all size bytes or throws EInOutError: a short write is a failure.
     void Write(const void* buffer, std::size_t size);
     // Copies up to size bytes from source's position to this file's position and returns
@@ -250,6 +271,11 @@ class File {
     std::string tempPath_, finalPath_;
     std::vector<FileId> avoid_;
     bool committed_ = false;
+#ifdef _WIN32
+    // ReadAt's own handle on the file, opened on its first call: a read at an offset still
+    // moves the position of the handle it goes through.
+    Handle positional_ = kClosed;
+#endif
 };
 
 }  // namespace kolvi

@@ -24,6 +24,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/files_detail.h"
 
 namespace kolvi {
 namespace {
@@ -383,6 +384,36 @@ File File::OpenRead(const std::string& path) {
     return file;
 }
 
+File File::CreateNew(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_CREAT | O_EXCL,
+                    0666);
+    if (fd < 0) Fail();
+    return File(fd);
+}
+
+namespace detail {
+
+void CheckReplaceable(const std::string& path, const std::vector<FileId>& avoid) {
+    struct stat named;
+    if (::lstat(path.c_str(), &named) != 0) {
+        if (errno != ENOENT) Fail();
+        return;
+    }
+    if (S_ISDIR(named.st_mode)) Fail(EISDIR);
+    if (S_ISLNK(named.st_mode)) return;  // the link goes, its target stays as it is
+    if (!S_ISREG(named.st_mode)) Fail(EACCES);  // a device or a FIFO keeps its name
+    const FileId id = IdOf(named);
+    if (IsReadOnly(named) ||
+        std::any_of(avoid.begin(), avoid.end(), [&](const FileId& a) { return a.SameFileAs(id); }))
+        Fail(EACCES);
+}
+
+void RenameOver(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) Fail();
+}
+
+}  // namespace detail
+
 File File::Create(const std::string& path, const std::vector<FileId>& avoid) {
     RefuseNul(path);
     constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
@@ -679,6 +710,28 @@ std::size_t File::Read(void* buffer, std::size_t size) {
         done += static_cast<std::size_t>(n);
     }
     return done;
+}
+
+std::size_t File::ReadAt(std::int64_t offset, void* buffer, std::size_t size) {
+    auto* p = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd_, p + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail();
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+// pread never uses the position the copy moves, so the same open file will do.
+File File::ShareForReading() const {
+    int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) Fail();
+    return File(fd);
 }
 
 void File::Write(const void* buffer, std::size_t size) {

@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/files_detail.h"
 #include "platform/win32_text.h"
 
 namespace kolvi {
@@ -406,6 +407,46 @@ File File::OpenRead(const std::string& path) {
     return File(h.release());
 }
 
+File File::CreateNew(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    if (IsDeviceName(wide)) Fail(ERROR_ACCESS_DENIED);
+    OwnedHandle h(::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.ok()) Fail();
+    return File(h.release());
+}
+
+namespace detail {
+
+void CheckReplaceable(const std::string& path, const std::vector<FileId>& avoid) {
+    const std::wstring wide = Wide(path);
+    const DWORD attr = NameAttributes(wide);
+    if (attr == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) Fail(error);
+        return;
+    }
+    if (attr & FILE_ATTRIBUTE_DIRECTORY) Fail(ERROR_ACCESS_DENIED);
+    if (attr & FILE_ATTRIBUTE_REPARSE_POINT) return;  // the link goes, its target stays
+    if (attr & (FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) Fail(ERROR_ACCESS_DENIED);
+    BY_HANDLE_FILE_INFORMATION info;
+    OwnedHandle named = OpenForInfo(wide, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (!named.ok() || !InfoOf(named.get(), info)) Fail();
+    const FileId id = IdOf(info);
+    if (std::any_of(avoid.begin(), avoid.end(), [&](const FileId& a) { return a.SameFileAs(id); }))
+        Fail(ERROR_ACCESS_DENIED);
+}
+
+void RenameOver(const std::string& from, const std::string& to) {
+    const std::wstring wideTo = Wide(to);
+    if (IsDeviceName(wideTo)) Fail(ERROR_ACCESS_DENIED);
+    if (!::MoveFileExW(Wide(from).c_str(), wideTo.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        Fail();
+}
+
+}  // namespace detail
+
 File File::Create(const std::string& path, const std::vector<FileId>& avoid) {
     const std::wstring wide = Wide(path);
     auto createNew = [&] {
@@ -568,7 +609,8 @@ File::File(File&& other) noexcept
       tempPath_(std::move(other.tempPath_)),
       finalPath_(std::move(other.finalPath_)),
       avoid_(std::move(other.avoid_)),
-      committed_(other.committed_) {
+      committed_(other.committed_),
+      positional_(std::exchange(other.positional_, kClosed)) {
     other.tempPath_.clear();
 }
 
@@ -576,7 +618,9 @@ File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         RemoveTemp();
         if (fd_ != kClosed) ::CloseHandle(fd_);
+        if (positional_ != kClosed) ::CloseHandle(positional_);
         fd_ = std::exchange(other.fd_, kClosed);
+        positional_ = std::exchange(other.positional_, kClosed);
         kernelCopy_ = other.kernelCopy_;
         tempPath_ = std::move(other.tempPath_);
         other.tempPath_.clear();
@@ -590,6 +634,7 @@ File& File::operator=(File&& other) noexcept {
 File::~File() {
     RemoveTemp();
     if (fd_ != kClosed) ::CloseHandle(fd_);
+    if (positional_ != kClosed) ::CloseHandle(positional_);
 }
 
 Folder Folder::Open(const std::string& path) {
@@ -713,6 +758,40 @@ std::size_t File::Read(void* buffer, std::size_t size) {
     return done;
 }
 
+// ReadFile at an offset moves the position of a synchronous handle to the read's end, so
+// these reads go through a handle of their own: a new open of the same file (ReOpenFile),
+// synchronous like ours (no FILE_FLAG_OVERLAPPED), whose position nobody else uses.
+std::size_t File::ReadAt(std::int64_t offset, void* buffer, std::size_t size) {
+    if (positional_ == kClosed) {
+        HANDLE h = ::ReOpenFile(fd_, GENERIC_READ, kShareAll, 0);
+        if (h == INVALID_HANDLE_VALUE) Fail();
+        positional_ = h;
+    }
+    auto* p = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+        const auto at = static_cast<std::uint64_t>(offset) + done;
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(at);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD n = 0;
+        if (!::ReadFile(positional_, p + done, chunk, &n, &where)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) break;
+            Fail();
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+File File::ShareForReading() const {
+    HANDLE h = ::ReOpenFile(fd_, GENERIC_READ, kShareAll, 0);
+    if (h == INVALID_HANDLE_VALUE) Fail();
+    return File(h);
+}
+
 void File::Write(const void* buffer, std::size_t size) {
     const auto* p = static_cast<const char*>(buffer);
     std::size_t done = 0;
@@ -770,6 +849,7 @@ void File::Truncate(std::int64_t size) {
 
 void File::Close() {
     RemoveTemp();
+    if (positional_ != kClosed) ::CloseHandle(std::exchange(positional_, kClosed));
     if (fd_ == kClosed) return;
     HANDLE h = std::exchange(fd_, kClosed);
     if (!::CloseHandle(h)) Fail();

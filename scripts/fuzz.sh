@@ -11,9 +11,10 @@ install_missing clang-14 libclang-rt-14-dev
 
 mkdir -p "$OUT"
 core=(platform/errors.cpp platform/convert.cpp platform/paths.cpp platform/files_common.cpp platform/files_posix.cpp
-      pieceset/pieceset.cpp pieceset/helpers.cpp SaveDialog/drives.cpp)
+      platform/sha256_common.cpp pieceset/pieceset.cpp pieceset/helpers.cpp SaveDialog/drives.cpp
+      runs/Manifest.cpp)
 cd "$ROOT"
-for target in record convert paths; do
+for target in record convert paths manifest; do
   clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I"$ROOT" "fuzz/${target}_fuzz.cpp" "${core[@]}" -o "$OUT/${target}_fuzz"
   mkdir -p "$OUT/corpus-$target"

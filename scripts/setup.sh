@@ -7,7 +7,7 @@ set -euo pipefail
 KOLVI_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$KOLVI_ROOT/build}"
 
-packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
+packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libssl-dev libgtest-dev libgmock-dev
           qt6-translations-l10n fonts-wqy-microhei fonts-arphic-uming fonts-dejavu-core
           fonts-liberation coreutils strace xvfb xauth x11-utils xdotool openbox libx11-dev
           btrfs-progs xfsprogs dpkg-dev file lintian desktop-file-utils dosfstools fusefat
