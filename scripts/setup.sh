@@ -10,7 +10,7 @@ BUILD_DIR="${BUILD_DIR:-$KOLVI_ROOT/build}"
 packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           qt6-translations-l10n fonts-wqy-microhei fonts-arphic-uming fonts-dejavu-core
           fonts-liberation coreutils strace xvfb xauth x11-utils xdotool openbox libx11-dev btrfs-progs xfsprogs
-          dpkg-dev file lintian desktop-file-utils ${KOLVI_EXTRA_PACKAGES:-})
+          dpkg-dev file lintian desktop-file-utils shared-mime-info ${KOLVI_EXTRA_PACKAGES:-})
 source "$KOLVI_ROOT/scripts/packages.sh"
 install_missing "${packages[@]}"
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "SaveDialog/drives.h"
+#include "cutter/FieldRules.h"
 #include "cutter/Texts.h"
 #include "platform/files.h"
 #include "ui/qt/Form1Window.h"
@@ -35,7 +36,17 @@ void ConnectChooser(Form1Window& form1, Form2Window& form2) {
     form2.Logic().SetTargets({main.PageControl1, main.Edit4, main.Edit6});
 }
 
-int RunKolvi(int argc, char** argv) {
+void OpenGivenFile(Form1Window& form1, const std::string& file) {
+    if (file.empty()) return;
+    QLineEdit* field = form1.Edit1;
+    if (kolvi::OpensOnMergePage(file)) {
+        form1.PageControl1->setCurrentWidget(form1.TabSheet2);
+        field = form1.Edit3;
+    }
+    field->setText(QString::fromStdString(file));
+}
+
+int RunKolvi(int argc, char** argv, const std::string& file) {
 #ifndef _WIN32
     if (!DisplayReachable()) {
         std::fprintf(stderr,
@@ -66,6 +77,7 @@ int RunKolvi(int argc, char** argv) {
     ConnectChooser(form1, form2);
     Form2 = &form2.Logic();
 
+    OpenGivenFile(form1, file);
     form1.show();
     int code = app.exec();
     Form2 = nullptr;
