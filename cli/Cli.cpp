@@ -98,13 +98,15 @@ class Answers : public runs::Questions {
 // The stop flag Ctrl+C sets: one per process, as the signal is.
 std::atomic<bool> stopRequested{false};
 
-// Says how a run ended and gives its exit status. done: the outcome is a whole run.
+// Says how a run ended and gives its exit status. done: the outcome is a whole run;
+// stopped: Ctrl+C was pressed, and the run ended early or a question was answered No
+// for it.
 int Conclude(const Report& report, bool done, bool stopped, const char* stoppedText,
              TerminalBar& bar) {
     bar.Finish(report.barFull);
     if (stopped && !done) {
-        Say(report.kind == Report::Kind::Warning && !report.text.empty() ? report.text
-                                                                          : stoppedText);
+        // A stopped merge that had to keep its output says what it holds.
+        Say(report.text.starts_with(::texts::kMergeStopped) ? report.text : stoppedText);
         return 1;
     }
     switch (report.kind) {

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -22,6 +23,16 @@ void WriteAll(int fd, const std::string& text) {
     }
 }
 
+std::atomic<bool>* stopFlag = nullptr;
+// Written to by Ctrl+C and never drained: a question waiting on the terminal wakes, even
+// when the key came between the prompt and the wait.
+int interruptPipe[2] = {-1, -1};
+
+void Interrupted(int) {
+    if (stopFlag) stopFlag->store(true);
+    if (interruptPipe[1] >= 0) (void)!::write(interruptPipe[1], "", 1);
+}
+
 class PosixTerminal : public Terminal {
   public:
     PosixTerminal(int in, int out, bool owned) : in_(in), out_(out), owned_(owned) {}
@@ -32,13 +43,16 @@ class PosixTerminal : public Terminal {
         WriteAll(out_, prompt);
         std::string line;
         for (;;) {
-            char c;
-            const ssize_t n = ::read(in_, &c, 1);
-            // Ctrl+C interrupts the read (the handler is installed without SA_RESTART).
-            if (n < 0 && errno == EINTR) {
+            pollfd wait[2] = {{in_, POLLIN, 0}, {interruptPipe[0], POLLIN, 0}};
+            const int ready = ::poll(wait, interruptPipe[0] >= 0 ? 2 : 1, -1);
+            if (ready < 0 && errno == EINTR) continue;
+            if (wait[1].revents != 0 || (stopFlag && stopFlag->load())) {
                 WriteAll(out_, "\n");
                 return std::nullopt;
             }
+            char c;
+            const ssize_t n = ::read(in_, &c, 1);
+            if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 WriteAll(out_, "\n");
                 return std::nullopt;
@@ -52,12 +66,6 @@ class PosixTerminal : public Terminal {
     int in_, out_;
     bool owned_;
 };
-
-std::atomic<bool>* stopFlag = nullptr;
-
-void Interrupted(int) {
-    if (stopFlag) stopFlag->store(true);
-}
 
 }  // namespace
 
@@ -81,10 +89,12 @@ void WriteOutput(const std::string& text) { WriteAll(STDOUT_FILENO, text); }
 
 void StopOnInterrupt(std::atomic<bool>& stop) {
     stopFlag = &stop;
+    if (interruptPipe[0] < 0 && ::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        interruptPipe[0] = interruptPipe[1] = -1;
     struct sigaction action {};
     action.sa_handler = Interrupted;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a question waiting for a line gives up
+    action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
 }
 

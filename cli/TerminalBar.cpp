@@ -46,7 +46,8 @@ void TerminalBar::SetPosition(int position) {
 
 void TerminalBar::Clear() {
     if (!onScreen_) return;
-    WriteError("\r\x1b[K");
+    // Blanks rather than an erase sequence: every console takes them.
+    WriteError("\r" + std::string(static_cast<std::size_t>(ErrorColumns() - 1), ' ') + "\r");
     onScreen_ = false;
 }
 
@@ -60,7 +61,10 @@ void TerminalBar::Finish(bool done) {
 void TerminalBar::Draw(std::int64_t bytes) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    WriteError("\r" + Line(bytes, total_, seconds, ErrorColumns()) + "\x1b[K");
+    const int columns = ErrorColumns();
+    std::string line = Line(bytes, total_, seconds, columns);
+    line.resize(std::max(line.size(), static_cast<std::size_t>(std::max(columns - 1, 0))), ' ');
+    WriteError("\r" + line);
     onScreen_ = true;
 }
 

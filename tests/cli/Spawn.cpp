@@ -118,7 +118,11 @@ int PtySession::Wait() {
     while (ReadSome(60000)) {
     }
     int raw = 0;
-    ::waitpid(pid_, &raw, 0);
+    if (::waitpid(pid_, &raw, WNOHANG) == 0) {
+        // Silent for a minute and still there: waiting for an answer nobody gives.
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &raw, 0);
+    }
     pid_ = -1;
     return ExitStatus(raw);
 }

@@ -32,7 +32,8 @@ class PtySession {
     // Waits until the program sits in a write to its standard error, which a terminal
     // stopped with ^S holds.
     bool WaitBlockedWriting();
-    // Reads the rest and waits for the exit status (-1 when killed).
+    // Reads the rest and waits for the exit status; -1 when it was killed, as it is after
+    // a minute without output.
     int Wait();
     // Everything read so far.
     const std::string& Output() const { return output_; }

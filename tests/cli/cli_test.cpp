@@ -258,6 +258,9 @@ TEST_F(CliTest, TerminalQuestionsAndTheBarOnlyOnATerminal) {
     const Ran quiet = Run({"merge", "movie.001", "--to", "quiet"});
     EXPECT_EQ(quiet.err, Line(texts::kMergeDone));  // no bar, no control characters
 
+    // Only the first piece is there, so there is one question.
+    for (const char* name : {"movie.002", "movie.003", "movie.004", "movie.005", "movie.nf"})
+        fs::remove(dir / name);
     WriteBytes(dir / "movie.001", "mine");
     const std::pair<const char*, bool> answers[] = {{"n\r", false}, {"\r", false}, {"y\r", true}};
     for (const auto& [typed, yes] : answers) {
@@ -281,7 +284,7 @@ TEST_F(CliTest, CtrlCStopsARun) {
         ASSERT_TRUE(kolvi.Expect(Overwrite("movie.001"))) << kolvi.Output();
         kolvi.Type("\x03");
         EXPECT_EQ(kolvi.Wait(), 1);
-        EXPECT_NE(kolvi.Output().find(Line("切割已停止")), std::string::npos) << kolvi.Output();
+        EXPECT_NE(kolvi.Output().find("kolvi: 切割已停止"), std::string::npos) << kolvi.Output();
         EXPECT_EQ(ReadBytes(dir / "movie.001"), "mine");
         fs::remove(dir / "movie.001");
     }
@@ -292,7 +295,7 @@ TEST_F(CliTest, CtrlCStopsARun) {
         ASSERT_TRUE(kolvi.WaitBlockedWriting());
         kolvi.Type("\x03");
         EXPECT_EQ(kolvi.Wait(), 1) << kolvi.Output();
-        EXPECT_NE(kolvi.Output().find(Line("切割已停止")), std::string::npos) << kolvi.Output();
+        EXPECT_NE(kolvi.Output().find("kolvi: 切割已停止"), std::string::npos) << kolvi.Output();
         // The piece it was writing is gone; there is no record.
         EXPECT_EQ(ListNames(dir.Path()), std::set<std::string>{"movie.avi"});
     }
