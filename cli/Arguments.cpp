@@ -27,13 +27,12 @@ Parsed Parse(const std::vector<std::string>& args) {
         command.verb = Command::Verb::Merge;
     else if (first == "verify")
         command.verb = Command::Verb::Verify;
-    else if (first.starts_with("-"))
-        return Error("unknown option " + first);
-    else if (args.size() == 1) {
-        command.file = first;  // kolvi FILE: the window
+    else {
+        // The window, as the program always started: it reads no options (not even the ones
+        // Qt would take, like -reverse), and a lone file is one to open.
+        if (args.size() == 1 && !first.starts_with("-")) command.file = first;
         return {command, {}};
-    } else
-        return Error("unknown command " + first);
+    }
 
     const Command::Verb verb = command.verb;
     std::vector<std::string> files;

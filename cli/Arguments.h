@@ -15,6 +15,7 @@ struct Command {
 };
 
 // The arguments after the program's name: the command, or the usage error to report.
+// Anything that does not start with a command, --help or --version is the window's.
 struct Parsed {
     std::optional<Command> command;
     std::string error;

@@ -103,7 +103,7 @@ std::atomic<bool> stopRequested{false};
 // for it.
 int Conclude(const Report& report, bool done, bool stopped, const char* stoppedText,
              TerminalBar& bar) {
-    bar.Finish(report.barFull);
+    bar.Finish(done);
     if (stopped && !done) {
         // A stopped merge that had to keep its output says what it holds.
         Say(report.text.starts_with(::texts::kMergeStopped) ? report.text : stoppedText);
@@ -276,7 +276,7 @@ int Main(const std::vector<std::string>& args) {
             case Command::Verb::Window:
                 break;
         }
-        return Usage("the window is not part of this program");
+        return Usage("this program runs commands only; kolvi.exe FILE opens the window");
     } catch (const std::exception& e) {
         // What the window's error box would say.
         Say(ErrorBoxText(e.what()));

@@ -34,6 +34,10 @@ TerminalBar::TerminalBar(bool shown, std::int64_t total,
                          std::function<std::int64_t(std::int64_t)> bytesAfter)
     : shown_(shown), total_(total), bytesAfter_(std::move(bytesAfter)) {}
 
+TerminalBar::~TerminalBar() {
+    if (onScreen_) WriteError("\n");
+}
+
 void TerminalBar::SetPosition(int position) {
     position_ = position;
     ++steps_;

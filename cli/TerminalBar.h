@@ -15,6 +15,8 @@ class TerminalBar : public Progress {
     // The run steps the bar once per block it copies; bytesAfter tells how many bytes of
     // total that many steps stand for. Nothing is drawn unless shown.
     TerminalBar(bool shown, std::int64_t total, std::function<std::int64_t(std::int64_t)> bytesAfter);
+    // A run that failed leaves the line to the message that says so.
+    ~TerminalBar() override;
 
     int Min() const override { return 0; }
     // Wide, so the steps the run sizes for it lose nothing to rounding.

@@ -142,9 +142,8 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
         {"merge", "a.001", "--yes", "--no-clobber"},
         {"merge", "a.001", "--delete=yes"},
         {"verify"},
-        {"cut", "a.bin"},
-        {"--frobnicate"},
-        {"a.bin", "b.bin"},
+        {"verify", "a.001", "--yes"},
+        {"--help", "split"},
     };
     for (const auto& args : wrong) {
         const Ran ran = Run(args);
@@ -169,8 +168,16 @@ TEST_F(CliTest, VerifyIsRefusedUntilManifestsExist) {
 
 TEST_F(CliTest, ArgumentsForTheWindow) {
     const std::string here = fs::current_path().string();
+    // As before, options the window does not read (Qt's among them) leave it as it starts.
     const std::pair<std::vector<std::string>, const char*> window[] = {
-        {{}, ""}, {{"movie.avi"}, "/movie.avi"}, {{"/a/b.001"}, "/a/b.001"}, {{"./split"}, "/./split"}};
+        {{}, ""},
+        {{"movie.avi"}, "/movie.avi"},
+        {{"/a/b.001"}, "/a/b.001"},
+        {{"./split"}, "/./split"},
+        {{"-reverse"}, ""},
+        {{"-qwindowtitle", "X"}, ""},
+        {{"a.avi", "b.avi"}, ""},
+    };
     for (const auto& [args, file] : window) {
         std::string given = "unset";
         EXPECT_TRUE(cli::WantsWindow(args, given));
@@ -179,7 +186,8 @@ TEST_F(CliTest, ArgumentsForTheWindow) {
                                                          : here + file;
         EXPECT_EQ(given, expected);
     }
-    const std::vector<std::string> commands[] = {{"split"}, {"--help"}, {"-x"}, {"a", "b"}, {"verify", "a.001"}};
+    const std::vector<std::string> commands[] = {
+        {"split"}, {"--help"}, {"--version"}, {"verify", "a.001"}, {"merge", "a.001", "--bogus"}};
     for (const auto& args : commands) {
         std::string given;
         EXPECT_FALSE(cli::WantsWindow(args, given)) << args[0];
