@@ -32,7 +32,7 @@ std::wstring Program() {
     return self.substr(0, self.find_last_of(L"\\/") + 1) + Wide(KOLVI_CLI);
 }
 
-Ran Run(const std::vector<std::string>& args, const std::string& folder) {
+Ran RunCli(const std::vector<std::string>& args, const std::string& folder) {
     const std::string errPath = folder + "/err.txt";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE err = ::CreateFileW(Wide(errPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
@@ -70,29 +70,29 @@ TEST(CliWindows, SplitAndMergeEndToEnd) {
     TempDir dir;
     const std::string bytes = RandomBytes(3 * 1048576 + 1000);
     WriteBytes(dir / "movie.avi", bytes);
-    Ran ran = Run({"split", "movie.avi", "--size", "1M"}, dir.Path());
+    Ran ran = RunCli({"split", "movie.avi", "--size", "1M"}, dir.Path());
     EXPECT_EQ(ran.status, 0u) << ran.err;
     EXPECT_EQ(ran.err, Line(texts::kSplitDone));
     EXPECT_EQ(ReadBytes(dir / "movie.001"), bytes.substr(0, 1048576));
     EXPECT_EQ(ReadBytes(dir / "movie.004"), bytes.substr(3 * 1048576));
 
-    ran = Run({"merge", dir / "movie.001", "--to", dir / "out"}, dir.Path());
+    ran = RunCli({"merge", dir / "movie.001", "--to", dir / "out"}, dir.Path());
     EXPECT_EQ(ran.status, 0u) << ran.err;
     EXPECT_EQ(ReadBytes(dir / "out/movie.avi"), bytes);
 
     // Asked whether to overwrite: no console to ask on, and --no-clobber, both answer No.
     WriteBytes(dir / "movie.001", "mine");
-    ran = Run({"split", "movie.avi", "--size", "1M"}, dir.Path());
+    ran = RunCli({"split", "movie.avi", "--size", "1M"}, dir.Path());
     EXPECT_EQ(ran.status, 1u);
     EXPECT_NE(ran.err.find("no terminal to ask on"), std::string::npos) << ran.err;
-    ran = Run({"split", "movie.avi", "--size", "1M", "--no-clobber"}, dir.Path());
+    ran = RunCli({"split", "movie.avi", "--size", "1M", "--no-clobber"}, dir.Path());
     EXPECT_EQ(ran.status, 1u);
     EXPECT_NE(ran.err.find(Line(texts::kCancelled)), std::string::npos) << ran.err;
     EXPECT_EQ(ReadBytes(dir / "movie.001"), "mine");
 
-    ran = Run({"split", "movie.avi", "--size", "3000M"}, dir.Path());
+    ran = RunCli({"split", "movie.avi", "--size", "3000M"}, dir.Path());
     EXPECT_EQ(ran.status, 1u);
     EXPECT_EQ(ran.err, Line(texts::kInvalidSize));
-    ran = Run({"split", "movie.avi"}, dir.Path());
+    ran = RunCli({"split", "movie.avi"}, dir.Path());
     EXPECT_EQ(ran.status, 2u);
 }
