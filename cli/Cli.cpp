@@ -194,9 +194,15 @@ int Split(const Command& command) {
 int Merge(const Command& command) {
     const std::string firstPiece = AbsolutePath(command.file);
     // As the page takes a first piece: its folder, and the extension its record keeps.
+    // A record that cannot be read is said as the error box says it, and leaves the field
+    // empty for an extension given by hand.
     std::string savedExt, savedExtText;
     if (!firstPiece.empty()) {
-        savedExt = ReadRecord(RecordPath(firstPiece));
+        try {
+            savedExt = ReadRecord(RecordPath(firstPiece));
+        } catch (const EInOutError& e) {
+            Say(ErrorBoxText(e.what()));
+        }
         savedExtText = ForeignTextToUtf8(savedExt).value_or(savedExt);
     }
     const std::string folder = command.to ? AbsolutePath(*command.to) : ExtractFilePath(firstPiece);
@@ -210,6 +216,7 @@ int Merge(const Command& command) {
     if (command.ext && ext != savedExtText && ext != savedExt && !savedExt.empty() &&
         !answers.Ask(::texts::kExtDiffers))
         ext = savedExtText;
+    if (ext.empty()) return Refuse(::texts::kEmptyInputMerge);  // never a bare "." for a name
     if (IsIllegalExt(ext)) return Refuse(::texts::kIllegalExt);
     if (!FileExists(firstPiece)) return Refuse(::texts::kSourceMissing);
 

@@ -131,6 +131,21 @@ TEST_F(CliTest, RefusesAsThePagesDoAndWritesNothing) {
     }
 }
 
+TEST_F(CliTest, ARecordThatCannotBeReadLeavesTheExtensionToBeGiven) {
+    const std::string source = Source("movie.avi", 3000);
+    ASSERT_EQ(Run({"split", "movie.avi", "--size", "1000B", "--to", "set"}).status, 0);
+    fs::remove(dir / "set/movie.nf");
+    ASSERT_EQ(Shell("mkfifo '" + dir / "set/movie.nf" + "'"), 0);  // refused by its type
+
+    Ran ran = Run({"merge", "set/movie.001"});
+    EXPECT_EQ(ran.status, 1);
+    ASSERT_GE(ran.err.size(), 2u);
+    EXPECT_EQ(ran.err.substr(ran.err.find('\n') + 1), Line(texts::kEmptyInputMerge)) << ran.err;
+    ran = Run({"merge", "set/movie.001", "--ext", "avi", "--to", "out"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(Same(source, dir / "out/movie.avi"));
+}
+
 TEST_F(CliTest, UsageErrorsHelpAndVersion) {
     const std::vector<std::string> wrong[] = {
         {"split"},
