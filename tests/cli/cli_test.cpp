@@ -298,6 +298,39 @@ TEST_F(CliTest, TerminalQuestionsAndTheBarOnlyOnATerminal) {
     EXPECT_TRUE(Same(dir / "movie.avi", dir / "quiet/movie.avi"));
 }
 
+// The other questions, answered on the terminal.
+TEST_F(CliTest, EveryQuestionOnTheTerminal) {
+    const std::string source = Source("movie.avi", 100);
+    {
+        PtySession kolvi({"split", "movie.avi", "--size", "1B", "--to", "many"}, dir.Path());
+        ASSERT_TRUE(kolvi.Expect(std::string(texts::kTooManyPieces) + " [y/N] ")) << kolvi.Output();
+        kolvi.Type("y\r");
+        EXPECT_EQ(kolvi.Wait(), 0) << kolvi.Output();
+        EXPECT_EQ(ListNames(dir / "many").size(), 101u);
+    }
+    ASSERT_EQ(Run({"split", "movie.avi", "--size", "50B"}).status, 0);
+    fs::create_directory(dir / "out");
+    WriteBytes(dir / "out/movie.avi", "older");
+    MakeReadOnly(dir / "out/movie.avi");
+    {
+        PtySession kolvi({"merge", "movie.001", "--to", "out"}, dir.Path());
+        ASSERT_TRUE(kolvi.Expect(std::string(texts::kOutputExists) + " [y/N] ")) << kolvi.Output();
+        kolvi.Type("yes\r");
+        ASSERT_TRUE(kolvi.Expect("\"movie.avi\"" + std::string(texts::kReadOnlyContinue) + " [y/N] "))
+            << kolvi.Output();
+        kolvi.Type("Y\r");
+        EXPECT_EQ(kolvi.Wait(), 0) << kolvi.Output();
+        EXPECT_TRUE(Same(source, dir / "out/movie.avi"));
+    }
+    {
+        PtySession kolvi({"merge", "movie.001", "--ext", "mkv", "--to", "ext"}, dir.Path());
+        ASSERT_TRUE(kolvi.Expect(std::string(texts::kExtDiffers) + " [y/N] ")) << kolvi.Output();
+        kolvi.Type("n\r");
+        EXPECT_EQ(kolvi.Wait(), 0) << kolvi.Output();
+        EXPECT_EQ(ListNames(dir / "ext"), std::set<std::string>{"movie.avi"});
+    }
+}
+
 TEST_F(CliTest, CtrlCStopsARun) {
     Source("movie.avi", 4 * 1048576);
     {
@@ -321,5 +354,17 @@ TEST_F(CliTest, CtrlCStopsARun) {
         EXPECT_NE(kolvi.Output().find("kolvi: 切割已停止"), std::string::npos) << kolvi.Output();
         // The piece it was writing is gone; there is no record.
         EXPECT_EQ(ListNames(dir.Path()), std::set<std::string>{"movie.avi"});
+    }
+    {
+        // A merge stopped before any piece was deleted leaves no output, and every piece.
+        ASSERT_EQ(Run({"split", "movie.avi", "--size", "1M", "--to", "set"}).status, 0);
+        const std::set<std::string> pieces = ListNames(dir / "set");
+        PtySession kolvi({"merge", "set/movie.001", "--to", "out", "--delete"}, dir.Path(), true);
+        ASSERT_TRUE(kolvi.WaitBlockedWriting());
+        kolvi.Type("\x03");
+        EXPECT_EQ(kolvi.Wait(), 1) << kolvi.Output();
+        EXPECT_NE(kolvi.Output().find("kolvi: 合并已停止"), std::string::npos) << kolvi.Output();
+        EXPECT_EQ(ListNames(dir / "set"), pieces);
+        EXPECT_TRUE(!fs::exists(dir / "out") || ListNames(dir / "out").empty());
     }
 }
