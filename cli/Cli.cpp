@@ -132,7 +132,8 @@ std::pair<std::string, SizeUnit> SplitSize(const std::string& size) {
     std::string upper = size;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    const std::pair<const char*, int> suffixes[] = {{"MB", 0}, {"M", 0}, {"KB", 1}, {"K", 1}, {"B", 2}};
+    const std::pair<const char*, int> suffixes[] = {
+        {"MB", 0}, {"M", 0}, {"KB", 1}, {"K", 1}, {"B", 2}};
     for (const auto& [suffix, unit] : suffixes) {
         const std::string tail = suffix;
         if (upper.size() > tail.size() && upper.ends_with(tail))

@@ -72,7 +72,8 @@ class PosixTerminal : public Terminal {
 std::unique_ptr<Terminal> Terminal::Open() {
     const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (tty >= 0) return std::make_unique<PosixTerminal>(tty, tty, true);
-    if (::isatty(STDIN_FILENO)) return std::make_unique<PosixTerminal>(STDIN_FILENO, STDERR_FILENO, false);
+    if (::isatty(STDIN_FILENO))
+        return std::make_unique<PosixTerminal>(STDIN_FILENO, STDERR_FILENO, false);
     return nullptr;
 }
 

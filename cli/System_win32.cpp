@@ -70,14 +70,16 @@ BOOL WINAPI Interrupted(DWORD event) {
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::Open() {
-    const HANDLE in = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE in =
+        ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     if (!IsConsole(in)) {
         if (in != INVALID_HANDLE_VALUE) ::CloseHandle(in);
         return nullptr;
     }
-    const HANDLE out = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE out =
+        ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     if (!IsConsole(out)) {
         ::CloseHandle(in);
         if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
@@ -109,7 +111,8 @@ std::string AbsolutePath(const std::string& path) {
     if (!wide) return path;
     std::vector<wchar_t> full(MAX_PATH);
     for (;;) {
-        const DWORD n = ::GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        const DWORD n = ::GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()),
+                                           full.data(), nullptr);
         if (n == 0) return path;
         if (n < full.size()) return win32::WideToUtf8(std::wstring(full.data(), n)).value_or(path);
         full.resize(n);

@@ -14,7 +14,8 @@ class TerminalBar : public Progress {
   public:
     // The run steps the bar once per block it copies; bytesAfter tells how many bytes of
     // total that many steps stand for. Nothing is drawn unless shown.
-    TerminalBar(bool shown, std::int64_t total, std::function<std::int64_t(std::int64_t)> bytesAfter);
+    TerminalBar(bool shown, std::int64_t total,
+                std::function<std::int64_t(std::int64_t)> bytesAfter);
     // A run that failed leaves the line to the message that says so.
     ~TerminalBar() override;
 

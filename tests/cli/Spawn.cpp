@@ -99,7 +99,9 @@ bool PtySession::Expect(const std::string& text) {
     }
 }
 
-void PtySession::Type(const std::string& text) { (void)!::write(master_, text.data(), text.size()); }
+void PtySession::Type(const std::string& text) {
+    (void)!::write(master_, text.data(), text.size());
+}
 
 bool PtySession::WaitBlockedWriting() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

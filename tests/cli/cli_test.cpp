@@ -1,12 +1,13 @@
 // The command line end to end: the real kolvi program on real files, with no terminal and
 // on a pseudo-terminal; pieces and restored files compared with coreutils split and cmp.
+#include "cli/Cli.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "cli/Cli.h"
 #include "cutter/Texts.h"
 #include "tests/cli/Spawn.h"
 #include "tests/support/TempDir.h"
@@ -49,10 +50,13 @@ TEST_F(CliTest, SplitWritesWhatCoreutilsSplitWritesAndMergeRestoresIt) {
     EXPECT_EQ(split.status, 0) << split.err;
     EXPECT_EQ(split.err, Line(texts::kSplitDone));
     EXPECT_EQ(split.out, "");
-    ASSERT_EQ(Shell("cd '" + dir.Path() + "' && mkdir theirs && split -b 1048576 -d -a 3 "
-                    "--numeric-suffixes=1 movie.avi theirs/movie."), 0);
+    ASSERT_EQ(Shell("cd '" + dir.Path() +
+                    "' && mkdir theirs && split -b 1048576 -d -a 3 "
+                    "--numeric-suffixes=1 movie.avi theirs/movie."),
+              0);
     for (const char* n : {"001", "002", "003", "004"})
-        EXPECT_TRUE(Same(dir / ("movie." + std::string(n)), dir / ("theirs/movie." + std::string(n))))
+        EXPECT_TRUE(
+            Same(dir / ("movie." + std::string(n)), dir / ("theirs/movie." + std::string(n))))
             << n;
     EXPECT_FALSE(fs::exists(dir / "movie.005"));
     EXPECT_EQ(ReadBytes(dir / "movie.nf"), ".avi\r\n");
@@ -63,7 +67,8 @@ TEST_F(CliTest, SplitWritesWhatCoreutilsSplitWritesAndMergeRestoresIt) {
     EXPECT_TRUE(Same(source, dir / "out/movie.avi"));
 
     // Another extension, and the pieces deleted once joined.
-    merge = Run({"merge", dir / "movie.001", "--ext", "mkv", "--to", dir / "out", "--delete", "--yes"});
+    merge =
+        Run({"merge", dir / "movie.001", "--ext", "mkv", "--to", dir / "out", "--delete", "--yes"});
     EXPECT_EQ(merge.status, 0) << merge.err;
     EXPECT_TRUE(Same(source, dir / "out/movie.mkv"));
     EXPECT_EQ(merge.err, std::string(texts::kExtDiffers) + " [y/N] y\n" + Line(texts::kMergeDone));
@@ -74,8 +79,8 @@ TEST_F(CliTest, SizesTakeThePagesUnits) {
     Source("data.bin", 5000000);
     const std::pair<const char*, std::int64_t> cases[] = {
         // SIZE, bytes per piece
-        {"1M", 1048576},        {"1MB", 1048576},   {"2", 2097152},  {"1.5m", 1572864},
-        {"1000K", 1024000},     {"1000kb", 1024000}, {"999999B", 999999}, {"4999999.9b", 4999999},
+        {"1M", 1048576},    {"1MB", 1048576},    {"2", 2097152},      {"1.5m", 1572864},
+        {"1000K", 1024000}, {"1000kb", 1024000}, {"999999B", 999999}, {"4999999.9b", 4999999},
     };
     for (const auto& [size, bytes] : cases) {
         const std::string folder = dir / ("pieces-" + std::string(size));
@@ -196,7 +201,7 @@ TEST_F(CliTest, ArgumentsForTheWindow) {
     for (const auto& [args, file] : window) {
         std::string given = "unset";
         EXPECT_TRUE(cli::WantsWindow(args, given));
-        const std::string expected = file[0] == '\0'        ? ""
+        const std::string expected = file[0] == '\0'     ? ""
                                      : args[0][0] == '/' ? std::string(file)
                                                          : here + file;
         EXPECT_EQ(given, expected);
@@ -221,7 +226,8 @@ TEST_F(CliTest, QuestionsAnsweredByFlagsOrNoWhenNoTerminal) {
         if (*flag) args.push_back(flag);
         const Ran ran = Run(args);
         EXPECT_EQ(ran.status, 1);
-        const std::string why = *flag ? "" : kNoTerminal + " (--yes or --no-clobber answers beforehand)\n";
+        const std::string why =
+            *flag ? "" : kNoTerminal + " (--yes or --no-clobber answers beforehand)\n";
         EXPECT_EQ(ran.err, Overwrite("movie.001") + "n\n" + why + Line(texts::kCancelled)) << flag;
         EXPECT_EQ(ReadBytes(dir / "movie.001"), "mine");
     }
@@ -236,7 +242,8 @@ TEST_F(CliTest, QuestionsAnsweredByFlagsOrNoWhenNoTerminal) {
         if (*flag) args.push_back(flag);
         ran = Run(args);
         EXPECT_EQ(ran.status, 1);
-        EXPECT_EQ(ran.err.rfind(std::string(texts::kOutputExists) + " [y/N] n\n", 0), 0u) << ran.err;
+        EXPECT_EQ(ran.err.rfind(std::string(texts::kOutputExists) + " [y/N] n\n", 0), 0u)
+            << ran.err;
         EXPECT_NE(ran.err.find(Line(texts::kCancelledFull)), std::string::npos) << ran.err;
         EXPECT_EQ(ReadBytes(dir / "movie.avi"), "older");
     }
@@ -254,7 +261,8 @@ TEST_F(CliTest, QuestionsAnsweredByFlagsOrNoWhenNoTerminal) {
         if (*flag) args.push_back(flag);
         ran = Run(args);
         EXPECT_EQ(ran.status, 1);
-        EXPECT_EQ(ran.err.rfind(std::string(texts::kTooManyPieces) + " [y/N] n\n", 0), 0u) << ran.err;
+        EXPECT_EQ(ran.err.rfind(std::string(texts::kTooManyPieces) + " [y/N] n\n", 0), 0u)
+            << ran.err;
         EXPECT_FALSE(fs::exists(dir / "many"));
     }
     ran = Run({"split", "many.bin", "--size", "1B", "--to", "many", "--yes"});
@@ -275,7 +283,8 @@ TEST_F(CliTest, TerminalQuestionsAndTheBarOnlyOnATerminal) {
         EXPECT_EQ(kolvi.Wait(), 0);
         // Drawn in place, and left at its end.
         EXPECT_NE(kolvi.Output().find("\r["), std::string::npos) << kolvi.Output();
-        EXPECT_NE(kolvi.Output().find("100%  4.0 MiB / 4.0 MiB"), std::string::npos) << kolvi.Output();
+        EXPECT_NE(kolvi.Output().find("100%  4.0 MiB / 4.0 MiB"), std::string::npos)
+            << kolvi.Output();
         EXPECT_NE(kolvi.Output().find(texts::kSplitDone), std::string::npos);
     }
     const Ran quiet = Run({"merge", "movie.001", "--to", "quiet"});
@@ -316,7 +325,8 @@ TEST_F(CliTest, EveryQuestionOnTheTerminal) {
         PtySession kolvi({"merge", "movie.001", "--to", "out"}, dir.Path());
         ASSERT_TRUE(kolvi.Expect(std::string(texts::kOutputExists) + " [y/N] ")) << kolvi.Output();
         kolvi.Type("yes\r");
-        ASSERT_TRUE(kolvi.Expect("\"movie.avi\"" + std::string(texts::kReadOnlyContinue) + " [y/N] "))
+        ASSERT_TRUE(
+            kolvi.Expect("\"movie.avi\"" + std::string(texts::kReadOnlyContinue) + " [y/N] "))
             << kolvi.Output();
         kolvi.Type("Y\r");
         EXPECT_EQ(kolvi.Wait(), 0) << kolvi.Output();

@@ -1,9 +1,8 @@
 // kolvi-cli.exe, the Windows build's command line, run as a child process with no console:
 // a split and a merge end to end, a refusal, and a question answered No for want of a
 // terminal and by --no-clobber.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -47,8 +46,8 @@ Ran RunCli(const std::vector<std::string>& args, const std::string& folder) {
     start.hStdError = err;
     PROCESS_INFORMATION process{};
     Ran ran;
-    if (::CreateProcessW(Program().c_str(), line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
-                         Wide(folder).c_str(), &start, &process)) {
+    if (::CreateProcessW(Program().c_str(), line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                         nullptr, Wide(folder).c_str(), &start, &process)) {
         ::WaitForSingleObject(process.hProcess, INFINITE);
         ::GetExitCodeProcess(process.hProcess, &ran.status);
         ::CloseHandle(process.hThread);
