@@ -1,4 +1,5 @@
 // The merge command: checks the page's fields, then runs the merge and shows how it ended.
+#include "cutter/FieldRules.h"
 #include "cutter/Reports.h"
 #include "cutter/TForm1.h"
 #include "cutter/Texts.h"
@@ -8,14 +9,6 @@
 #include "runs/Merge.h"
 
 using namespace kolvi;
-
-namespace {
-
-bool HasForbiddenByte(const std::string& ext) {
-    return ext.find_first_of("\"*/:<>?\\|") != std::string::npos;
-}
-
-}  // namespace
 
 void TForm1::Button6Click() {
     ProgressBar1->SetPosition(ProgressBar1->Min());
@@ -31,16 +24,16 @@ void TForm1::Button6Click() {
     const std::string ext = ShowsSavedExt() ? savedExtText_ : Edit2->Text();
     // Never a bare "." for a name: an empty extension is an empty field.
     if (ext.empty()) return void(Warn(texts::kEmptyInputMerge));
-    if (HasForbiddenByte(ext)) {
+    if (IsIllegalExt(ext)) {
         Warn(texts::kIllegalExt);
         ShowSavedExt();
         return;
     }
     if (!FileExists(firstPiece)) return void(Warn(texts::kSourceMissing));
 
-    const std::string outputExt = ext[0] == '.' ? ext : "." + ext;
+    const std::string outputExt = OutputExt(ext);
     MakeFolderChain(folder);
-    const std::string output = TargetPath(folder, ChangeFileExt(firstPiece, outputExt));
+    const std::string output = MergeOutputPath(folder, firstPiece, outputExt);
 
     runs::MergeOutcome outcome;
     const bool deleting = CheckBox1->Checked();

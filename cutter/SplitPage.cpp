@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "SaveDialog/TForm2.h"
+#include "cutter/FieldRules.h"
 #include "cutter/TForm1.h"
 #include "cutter/Texts.h"
 #include "platform/convert.h"
@@ -11,12 +12,6 @@
 using namespace kolvi;
 
 namespace {
-
-struct Unit {
-    const char* text;
-    double factor;
-};
-constexpr Unit kUnits[] = {{"MB", 1048576.0}, {"KB", 1024.0}, {"B", 1.0}};
 
 // value × 100, rounded half to even, with '.' before the last two digits.
 std::string TwoDecimals(double value) {
@@ -55,7 +50,7 @@ void TForm1::Edit1Change() {
 
 void TForm1::Button7Click() {
     ++UnitClicks;
-    Label6->SetText(kUnits[UnitClicks % 3].text);
+    Label6->SetText(kSizeUnits[UnitClicks % 3].text);
     Edit5Change();
 }
 
@@ -77,12 +72,10 @@ void TForm1::Edit5Change() {
         }
         const std::string source = Edit1->Text();
         if (!FileExists(source)) return;
-        const double bytes = number * kUnits[UnitClicks % 3].factor;
-        if (bytes >= 1 && bytes < 2147483648.0) {
-            const auto pieceSize = static_cast<std::int32_t>(Trunc(bytes));
+        if (const auto pieceSize = PieceBytes(number, kSizeUnits[UnitClicks % 3])) {
             const std::int64_t size = File::OpenRead(source).Size();
-            const std::int64_t count = size / pieceSize + (size % pieceSize != 0 ? 1 : 0);
-            PieceSize = pieceSize;
+            const std::int64_t count = PieceCount(size, *pieceSize);
+            PieceSize = *pieceSize;
             Label7->SetText(count == 0 ? std::string() : IntToStr(count));
             return;
         }

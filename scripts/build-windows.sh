@@ -14,5 +14,5 @@ cmake -S "$KOLVI_ROOT" -B "$WIN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$KOLVI_ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$WIN_BUILD_DIR" -j"$(nproc)"
 if [ -f "$WIN_BUILD_DIR/ui/win32/kolvi.exe" ]; then
-  echo "Built $WIN_BUILD_DIR/ui/win32/kolvi.exe"
+  echo "Built $WIN_BUILD_DIR/ui/win32/kolvi.exe and $WIN_BUILD_DIR/cli/kolvi-cli.exe"
 fi

@@ -12,7 +12,7 @@ packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libssl-dev libgtest-d
           fonts-liberation coreutils strace xvfb xauth x11-utils xdotool openbox libx11-dev
           btrfs-progs xfsprogs dpkg-dev file lintian desktop-file-utils dosfstools fusefat
           exfat-fuse exfatprogs ntfs-3g fuse3 mtools appstream at-spi2-core dbus-daemon
-          python3-pyatspi ${KOLVI_EXTRA_PACKAGES:-})
+          python3-pyatspi shared-mime-info ${KOLVI_EXTRA_PACKAGES:-})
 source "$KOLVI_ROOT/scripts/packages.sh"
 install_missing "${packages[@]}"
 

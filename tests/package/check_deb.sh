@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Packs an already built tree into the Debian package and checks what a user would get:
 # the files and their owners and modes, the control fields (dependencies found in the binary
-# plus the font packages), the desktop entry, and lintian's verdict.
+# plus the font packages), the desktop entry and the pieces' MIME type, the bash completion,
+# and lintian's verdict.
 # Usage: check_deb.sh CPACK BUILD_DIR VERSION
 set -euo pipefail
 cpack="$1" build="$2" version="$3"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
-for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian readelf split; do
+for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli update-mime-database lintian readelf split; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -42,6 +43,9 @@ drwxr-xr-x root/root ./usr/bin/
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/applications/
 -rw-r--r-- root/root ./usr/share/applications/kolvi.desktop
+drwxr-xr-x root/root ./usr/share/bash-completion/
+drwxr-xr-x root/root ./usr/share/bash-completion/completions/
+-rw-r--r-- root/root ./usr/share/bash-completion/completions/kolvi
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/kolvi/
 -rw-r--r-- root/root ./usr/share/doc/kolvi/changelog.gz
@@ -80,6 +84,9 @@ drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/kolvi.1.gz
 drwxr-xr-x root/root ./usr/share/metainfo/
 -rw-r--r-- root/root ./usr/share/metainfo/org.example.kolvi.metainfo.xml
+drwxr-xr-x root/root ./usr/share/mime/
+drwxr-xr-x root/root ./usr/share/mime/packages/
+-rw-r--r-- root/root ./usr/share/mime/packages/kolvi-pieces.xml
 EOF
 diff -u "$work/expected" "$work/listing" || fail "the package's files differ from the list above"
 
@@ -139,6 +146,28 @@ head -c 999 /dev/urandom >"$work/join/source"
 (cd "$work/join" && split -b 1 -d -a 3 --numeric-suffixes=1 source movie. &&
    printf '.avi' >movie.nf && bash -c "$join" && cmp -s source movie.avi) ||
   fail "the manual's '$join' does not rebuild 999 pieces"
+
+# A file manager opens a first piece with the program: the entry passes the file and names
+# the pieces' MIME type, which the shared MIME database takes and matches to *.001.
+desktop="$root/usr/share/applications/kolvi.desktop"
+grep -qx 'Exec=kolvi %f' "$desktop" || fail "the desktop entry does not pass the file: $(grep ^Exec= "$desktop")"
+grep -qx 'MimeType=application/x-kolvi-piece;' "$desktop" || fail "the desktop entry names no piece type"
+mkdir -p "$work/mime/packages"
+cp "$root/usr/share/mime/packages/kolvi-pieces.xml" "$work/mime/packages/"
+update-mime-database "$work/mime" >"$work/mime.log" 2>&1 || { cat "$work/mime.log"; fail "update-mime-database rejects kolvi-pieces.xml"; }
+grep -qx 'application/x-kolvi-piece' "$work/mime/types" || fail "the MIME database has no application/x-kolvi-piece"
+grep -q ':application/x-kolvi-piece:\*\.001$' "$work/mime/globs2" || fail "application/x-kolvi-piece does not match *.001"
+
+# The completion offers the commands, and first pieces where a merge takes one.
+completion="$root/usr/share/bash-completion/completions/kolvi"
+mkdir -p "$work/complete" && touch "$work/complete/movie.001" "$work/complete/movie.002" "$work/complete/movie.avi"
+complete_words() {
+  (cd "$work/complete" && bash --norc -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _kolvi
+                                         printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' _ "$completion" "$@")
+}
+[ "$(complete_words kolvi m)" = "merge movie.001 movie.002 movie.avi " ] || fail "kolvi m<Tab> gives $(complete_words kolvi m)"
+[ "$(complete_words kolvi merge movie)" = "movie.001 " ] || fail "kolvi merge movie<Tab> gives $(complete_words kolvi merge movie)"
+[ "$(complete_words kolvi split movie.avi --n)" = "--no-clobber " ] || fail "kolvi split movie.avi --n<Tab> gives $(complete_words kolvi split movie.avi --n)"
 
 readelf -S "$root/usr/bin/kolvi" | grep -q '\.symtab' && fail "/usr/bin/kolvi is not stripped"
 head_line="$(gzip -dc "$root/usr/share/doc/kolvi/changelog.gz" | head -n 1)"

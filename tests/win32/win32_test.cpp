@@ -241,3 +241,20 @@ TEST_F(Win32Test, ARunWorksOnAWorkerAndAClosingWindowAsksToStopIt) {
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
     EXPECT_FALSE(::IsWindow(form->Handle()));
 }
+
+// kolvi.exe FILE: the file in the field of the page it belongs to, filled as that page fills it.
+TEST_F(Win32Test, AGivenFileLandsOnItsPage) {
+    WriteBytes(dir / "movie.avi", std::string(2048, 'x'));
+    OpenGivenFile(*form, dir / "movie.avi");
+    EXPECT_EQ(::SendMessageW(Control("PageControl1"), TCM_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(Text("Edit1"), dir / "movie.avi");
+    EXPECT_EQ(Text("Label2"), "2.00");
+
+    WriteBytes(dir / "movie.001", "x");
+    WriteBytes(dir / "movie.nf", ".avi\r\n");
+    OpenGivenFile(*form, dir / "movie.001");
+    EXPECT_EQ(::SendMessageW(Control("PageControl1"), TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(Text("Edit3"), dir / "movie.001");
+    EXPECT_EQ(Text("Edit2"), ".avi");
+    EXPECT_EQ(form->Logic().OpenDialog1.Filter, texts::kFirstPieceFilter);
+}

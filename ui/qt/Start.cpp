@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "SaveDialog/drives.h"
+#include "cutter/FieldRules.h"
 #include "cutter/Texts.h"
 #include "platform/files.h"
 #include "ui/qt/Form1Window.h"
 #include "ui/qt/Form2Window.h"
+#include "ui/qt/PathText.h"
 #include "ui/qt/QtDialogs.h"
 
 namespace {
@@ -74,7 +76,17 @@ void ConnectChooser(Form1Window& form1, Form2Window& form2) {
     form2.Logic().SetTargets({main.PageControl1, main.Edit4, main.Edit6});
 }
 
-int RunKolvi(int argc, char** argv) {
+void OpenGivenFile(Form1Window& form1, const std::string& file) {
+    if (file.empty()) return;
+    QLineEdit* field = form1.Edit1;
+    if (kolvi::OpensOnMergePage(file)) {
+        form1.PageControl1->setCurrentWidget(form1.TabSheet2);
+        field = form1.Edit3;
+    }
+    kolvi::ShowPathBytes(field, file, true);  // a name's bytes reach the page as given
+}
+
+int RunKolvi(int argc, char** argv, const std::string& file) {
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : const_cast<char*>("kolvi"), nullptr};
     int qtArgc = 1;
 #ifndef _WIN32
@@ -113,6 +125,7 @@ int RunKolvi(int argc, char** argv) {
     form2.Logic().SetDriveSource(kolvi::SystemDrives);
     Form2 = &form2.Logic();
 
+    OpenGivenFile(form1, file);
     form1.show();
     int code = app.exec();
     Form2 = nullptr;

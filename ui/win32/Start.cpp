@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SaveDialog/drives.h"
+#include "cutter/FieldRules.h"
 #include "cutter/Texts.h"
 #include "platform/files.h"
 #include "ui/win32/Dialogs.h"
@@ -19,7 +20,21 @@ void ConnectChooser(Form1Window& form1, Form2Window& form2) {
     form2.Logic().SetTargets({main.PageControl1, main.Edit4, main.Edit6});
 }
 
-int RunKolvi(HINSTANCE, int show) {
+void OpenGivenFile(Form1Window& form1, const std::string& file) {
+    if (file.empty()) return;
+    const char* field = "Edit1";
+    if (OpensOnMergePage(file)) {
+        // As the tab control tells of a user's switch.
+        HWND tabs = form1.Control("PageControl1");
+        ::SendMessageW(tabs, TCM_SETCURSEL, TForm1::kMergePage, 0);
+        NMHDR header{tabs, 0, static_cast<UINT>(TCN_SELCHANGE)};
+        ::SendMessageW(::GetParent(tabs), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+        field = "Edit3";
+    }
+    ::SetWindowTextW(form1.Control(field), Wide(file).c_str());
+}
+
+int RunKolvi(HINSTANCE, int show, const std::string& file) {
     INITCOMMONCONTROLSEX controls{sizeof controls,
                                   ICC_TAB_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
@@ -37,6 +52,7 @@ int RunKolvi(HINSTANCE, int show) {
     form2.Logic().SetDriveSource(SystemDrives);
     Form2 = &form2.Logic();
 
+    OpenGivenFile(form1, file);
     ::ShowWindow(form1.Handle(), show);
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
