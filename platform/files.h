@@ -116,6 +116,9 @@ class Folder {
     // a sync per file. False where the system cannot (Windows without the right to flush
     // its volume): then sync each file. Throws EInOutError.
     bool SyncFileSystem();
+    // Whether SyncFileSystem can flush a file system on this system at all: where it
+    // cannot, a run syncs each file it writes instead.
+    static bool CanSyncFileSystem();
     FileId Id() const;
     bool IsOpen() const { return h_ != kClosed; }
 

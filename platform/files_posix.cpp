@@ -626,6 +626,8 @@ bool Folder::SyncFileSystem() {
     return true;
 }
 
+bool Folder::CanSyncFileSystem() { return true; }
+
 FileId Folder::Id() const {
     struct stat st;
     if (::fstat(h_, &st) != 0) Fail();

@@ -684,6 +684,8 @@ void Folder::Sync() {
 // Flushing a whole volume takes an administrator: files are flushed one by one instead.
 bool Folder::SyncFileSystem() { return false; }
 
+bool Folder::CanSyncFileSystem() { return false; }
+
 FileId Folder::Id() const {
     auto id = IdOfHandle(h_);
     if (!id) Fail();

@@ -52,4 +52,6 @@ void FolderChain::Sync() {
     for (Folder& folder : folders_) folder.Sync();
 }
 
+bool FolderChain::SyncFileSystem() { return folders_.front().SyncFileSystem(); }
+
 }  // namespace kolvi::runs

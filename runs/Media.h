@@ -34,6 +34,9 @@ class FolderChain {
     // Throws EInOutError when folder cannot be opened.
     explicit FolderChain(const std::string& folder);
     void Sync();
+    // Flushes the whole file system of the folder, entries and data (see
+    // Folder::SyncFileSystem); false where the system cannot.
+    bool SyncFileSystem();
 
   private:
     std::vector<Folder> folders_;

@@ -125,7 +125,9 @@ SplitOutcome Split(const SplitJob& job, Context& context) {
             if (context.stop.load() && done < full) return drop(Kind::Stopped);
         }
         if (!copy(rest)) return drop(Kind::SourceShort);
-        piece.Sync();
+        // One flush of the file system at the end costs less than one per piece (much less
+        // on a stick); where there is none, each piece goes to the device before its name.
+        if (!Folder::CanSyncFileSystem()) piece.Sync();
         try {
             piece.CommitUnsynced(true);
         } catch (const EInOutError&) {
@@ -161,9 +163,8 @@ SplitOutcome Split(const SplitJob& job, Context& context) {
             outcome.stalePiece = stale;
         }
     }
-    // Done means on the device: the pieces' data went with each commit, their names and the
-    // record's go now.
-    folders->Sync();
+    // Done means on the device: the pieces, the record and their names.
+    if (!folders->SyncFileSystem()) folders->Sync();
     return end(Kind::Done);
 }
 
