@@ -13,8 +13,9 @@
 // default: the rows show how each file system copies, not how fast a disk is.
 // Ours and theirs alternate, after a warm-up of each, and medians are reported. Peak memory
 // is the maximum resident set of kolvi_drive running one split or merge. The last
-// line reads: ratio split=<ours/split> merge=<ours/cat> rss_growth_mib=<peak at the largest
-// size minus peak at the smallest>, for the largest source and the smallest piece size (the
+// line reads: ratio split=<ours/split> merge=<ours/cat> split_synced=<ours/(split && sync)>
+// merge_synced=<ours/(cat && sync)> rss_growth_mib=<peak at the largest size minus peak at
+// the smallest>, for the largest source and the smallest piece size (the
 // worst file system's figures where there are several).
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -260,6 +261,8 @@ struct Row {
     long long sizeMiB, pieceMiB;
     double oursSplit, theirsSplit, oursMerge, theirsMerge;
     double catOfOurs;  // cat of the pieces our split wrote: both merges on the same input
+    // Theirs followed by a flush of the file system, as ours ends on the device.
+    double theirsSplitSynced, theirsMergeSynced;
 };
 
 struct Options {
@@ -288,13 +291,15 @@ bool Measure(const std::string& kind,
                 if (!Succeeded(shown, "文件切割完毕")) failed = true;
                 return t;
             };
-            auto theirsSplit = [&] {
+            auto theirsSplitThen = [&](const char* after) {
                 Clear(theirs);
                 return Seconds(base, [&] {
                     Run("cd " + Quote(theirs) + " && split -b " + std::to_string(pieceBytes) +
-                        " -d -a 3 --numeric-suffixes=1 " + Quote(source) + " source.");
+                        " -d -a 3 --numeric-suffixes=1 " + Quote(source) + " source." + after);
                 });
             };
+            auto theirsSplit = [&] { return theirsSplitThen(""); };
+            auto theirsSplitSynced = [&] { return theirsSplitThen(" && sync -f ."); };
             auto oursMerge = [&] {
                 fs::remove(base + "/source.out");
                 kolvi::Shown shown;
@@ -304,23 +309,29 @@ bool Measure(const std::string& kind,
                 if (!Succeeded(shown, "文件合并成功")) failed = true;
                 return t;
             };
-            auto catMerge = [&](const std::string& pieces) {
+            auto catMerge = [&](const std::string& pieces, const char* after = "") {
                 fs::remove(base + "/source.cat");
                 return Seconds(base, [&] {
-                    Run("cat " + Quote(pieces) + "/source.[0-9]* > " + Quote(base + "/source.cat"));
+                    Run("cat " + Quote(pieces) + "/source.[0-9]* > " + Quote(base + "/source.cat") +
+                        after);
                 });
             };
             auto theirsMerge = [&] { return catMerge(theirs); };
+            auto theirsMergeSynced = [&] {
+                return catMerge(theirs, (" && sync -f " + Quote(base)).c_str());
+            };
             oursSplit();
             theirsSplit();
             oursMerge();
             theirsMerge();
-            std::vector<double> os, ts, om, tm, co;
+            std::vector<double> os, ts, om, tm, co, tss, tms;
             for (int r = 0; r < o.runs; ++r) {
                 // Splits first (the merges read their pieces), each pair alternating.
                 os.push_back(oursSplit());
+                tss.push_back(theirsSplitSynced());
                 ts.push_back(theirsSplit());
                 om.push_back(oursMerge());
+                tms.push_back(theirsMergeSynced());
                 tm.push_back(theirsMerge());
                 co.push_back(catMerge(ours));
             }
@@ -329,7 +340,7 @@ bool Measure(const std::string& kind,
                 failed = true;
             }
             rows.push_back({kind, sizeMiB, pieceMiB, Median(os), Median(ts), Median(om), Median(tm),
-                            Median(co)});
+                            Median(co), Median(tss), Median(tms)});
         }
         // Peak memory of one split and one merge in fresh processes, smallest piece size.
         const std::string pieceBytes = std::to_string(o.pieces.front() * kMiB);
@@ -425,30 +436,35 @@ int Bench(int argc, char** argv) {
         measure(KindOf(work.Path()), work.Path());
     }
 
-    // The last two columns: cat of the pieces our split wrote, and our merge against it.
-    std::printf("%-6s %-9s %-8s %12s %12s %6s %12s %12s %6s %12s %6s\n", "fs", "source", "pieces",
-                "kolvi split", "split", "ratio", "kolvi merge", "cat", "ratio", "cat of ours",
-                "ratio");
+    // Ours end on the device; "+sync" is theirs followed by `sync -f` of the folder. The
+    // last two columns: cat of the pieces our split wrote, and our merge against it.
+    std::printf("%-6s %-9s %-8s %12s %12s %6s %12s %6s %12s %12s %6s %12s %6s %12s %6s\n", "fs",
+                "source", "pieces", "kolvi split", "split", "ratio", "split+sync", "ratio",
+                "kolvi merge", "cat", "ratio", "cat+sync", "ratio", "cat of ours", "ratio");
     for (const Row& r : rows) {
         auto mbps = [&](double s) { return r.sizeMiB / s; };
         std::printf(
-            "%-6s %-9s %-8s %7.0f MB/s %7.0f MB/s %6.3f %7.0f MB/s %7.0f MB/s %6.3f %7.0f MB/s "
-            "%6.3f\n",
+            "%-6s %-9s %-8s %7.0f MB/s %7.0f MB/s %6.3f %7.0f MB/s %6.3f %7.0f MB/s %7.0f MB/s "
+            "%6.3f %7.0f MB/s %6.3f %7.0f MB/s %6.3f\n",
             r.kind.c_str(), (std::to_string(r.sizeMiB) + " MiB").c_str(),
             (std::to_string(r.pieceMiB) + " MiB").c_str(), mbps(r.oursSplit), mbps(r.theirsSplit),
-            r.oursSplit / r.theirsSplit, mbps(r.oursMerge), mbps(r.theirsMerge),
-            r.oursMerge / r.theirsMerge, mbps(r.catOfOurs), r.oursMerge / r.catOfOurs);
+            r.oursSplit / r.theirsSplit, mbps(r.theirsSplitSynced),
+            r.oursSplit / r.theirsSplitSynced, mbps(r.oursMerge), mbps(r.theirsMerge),
+            r.oursMerge / r.theirsMerge, mbps(r.theirsMergeSynced),
+            r.oursMerge / r.theirsMergeSynced, mbps(r.catOfOurs), r.oursMerge / r.catOfOurs);
     }
     for (size_t i = 0; i < o.sizes.size(); ++i)
         std::printf("peak RSS at %lld MiB: split %.1f MiB, merge %.1f MiB\n", o.sizes[i],
                     peakSplit[i], peakMerge[i]);
 
-    double splitRatio = 0, mergeRatio = 0;
+    double splitRatio = 0, mergeRatio = 0, splitSynced = 0, mergeSynced = 0;
     bool key = false;
     for (const Row& r : rows)
         if (r.sizeMiB == o.sizes.back() && r.pieceMiB == o.pieces.front()) {
             splitRatio = std::max(splitRatio, r.oursSplit / r.theirsSplit);
             mergeRatio = std::max(mergeRatio, r.oursMerge / r.theirsMerge);
+            splitSynced = std::max(splitSynced, r.oursSplit / r.theirsSplitSynced);
+            mergeSynced = std::max(mergeSynced, r.oursMerge / r.theirsMergeSynced);
             key = true;
         }
     if (!key || !ok) {
@@ -456,7 +472,8 @@ int Bench(int argc, char** argv) {
         return 1;
     }
     std::printf(
-        "ratio split=%.3f merge=%.3f rss_growth_mib=%.1f\n", splitRatio, mergeRatio,
+        "ratio split=%.3f merge=%.3f split_synced=%.3f merge_synced=%.3f rss_growth_mib=%.1f\n",
+        splitRatio, mergeRatio, splitSynced, mergeSynced,
         std::max(peakSplit.back() - peakSplit.front(), peakMerge.back() - peakMerge.front()));
     return 0;
 }
