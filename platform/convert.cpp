@@ -135,8 +135,10 @@ std::int64_t StrToInt64(const std::string& text) {
     std::uint64_t value = 0;
     constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;  // |INT64_MIN|
     while (i < n && IsDigit(text[i])) {
-        value = value * 10 + static_cast<std::uint64_t>(text[i++] - '0');
-        if (value > kLimit) throw fail();
+        const auto digit = static_cast<std::uint64_t>(text[i++] - '0');
+        // Checked before it is formed: past 2^64 the value would wrap around unseen.
+        if (value > (kLimit - digit) / 10) throw fail();
+        value = value * 10 + digit;
     }
     if (i == digits) throw fail();
     while (i < n && IsBlank(text[i])) ++i;

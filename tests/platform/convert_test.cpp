@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "platform/errors.h"
 
 using namespace kolvi;
@@ -38,6 +41,18 @@ TEST(Convert, StrToIntAndBack) {
     EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
     EXPECT_THROW(StrToInt64("9223372036854775808"), EConvertError);
     EXPECT_THROW(StrToInt64("99999999999999999999"), EConvertError);
+    // Digit strings around and past 2^64, where a running value wraps: as strtoll reads
+    // them, a value out of range is an error, never a wrapped number.
+    for (const char* text : {"18446744073709551616", "18446744073709551617", "36893488147419103232",
+                             "-18446744073709551616", "9223372036854775807",
+                             "-9223372036854775809", "184467440737095516160"}) {
+        errno = 0;
+        const long long expected = std::strtoll(text, nullptr, 10);
+        if (errno == ERANGE)
+            EXPECT_THROW(StrToInt64(text), EConvertError) << text;
+        else
+            EXPECT_EQ(StrToInt64(text), expected) << text;
+    }
     for (const char* text : {"", "1.0", "2147483648", "12a", "0x1F"})
         EXPECT_THROW(StrToInt(text), EConvertError) << text;
     try {
