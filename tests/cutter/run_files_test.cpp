@@ -148,9 +148,11 @@ TEST_F(RunFilesTest, MergeOutputNamedAsAPieceOfItsSetIsRefusedWhetherItExistsOrN
     EXPECT_EQ(ListNames(folder), names);
     EXPECT_EQ(ReadBytes(folder + "/data.004"), content);
 
-    // The name of a piece behind a gap, or past .999, is refused all the same.
+    // The name of a piece behind a gap, or past .999, is refused all the same, and so is
+    // one that FAT and Windows would read as a piece's once they drop its trailing dots and
+    // blanks.
     fs::remove(folder + "/data.003");
-    for (const char* ext : {"003", "1000"}) {
+    for (const char* ext : {"003", "1000", ".004.", ".004 ", ".002. ."}) {
         Type(form->Edit2, ext);
         dialogs.Answer(MsgAnswer::Yes);  // it differs from the record's .004
         Click(form->Button6);
