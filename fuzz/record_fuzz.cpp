@@ -1,5 +1,5 @@
 // The extension record reader on any bytes: the first line comes back without line-end
-// bytes, and anything the split writes is read back as written.
+// bytes or NULs, and anything the split writes is read back as written.
 #include <unistd.h>
 
 #include <cstdint>
@@ -31,15 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.Close();
     }
     const std::string line = kolvi::ReadRecord(Path());
-    if (line.find_first_of("\r\n\x1a") != std::string::npos) std::abort();
     if (line.size() > kolvi::kRecordReadLimit) std::abort();
-    // The line is the start of the file with its CRs left out.
-    std::string withoutCr;
-    for (char c : bytes) {
-        if (withoutCr.size() == line.size()) break;
-        if (c != '\r') withoutCr += c;
-    }
-    if (withoutCr != line) std::abort();
+    // A record in UTF-16 (after its byte-order mark) is cut by characters, not bytes, and
+    // comes back as its bytes for the text reader, which knows the mark.
+    const auto utf16 = [](const std::string& text) {
+        return text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0;
+    };
+    if (utf16(bytes)) return 0;
+    if (line.find_first_of(std::string("\r\n\x1a\0", 4)) != std::string::npos) std::abort();
+    // The line is the start of the file, up to its first line end or NUL.
+    if (bytes.compare(0, line.size(), line) != 0) std::abort();
 
     // What the split writes comes back unchanged.
     kolvi::WriteRecord(Path(), line);

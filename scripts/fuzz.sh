@@ -10,7 +10,8 @@ source "$ROOT/scripts/packages.sh"
 install_missing clang-14 libclang-rt-14-dev
 
 mkdir -p "$OUT"
-core=(platform/errors.cpp platform/convert.cpp platform/paths.cpp platform/files_common.cpp platform/files_posix.cpp
+core=(platform/errors.cpp platform/convert.cpp platform/paths.cpp platform/casefold.cpp
+      platform/files_common.cpp platform/files_posix.cpp
       platform/sha256_common.cpp pieceset/pieceset.cpp pieceset/helpers.cpp SaveDialog/drives.cpp
       runs/Manifest.cpp)
 cd "$ROOT"
