@@ -328,8 +328,9 @@ bool Measure(const std::string& kind,
             auto checkCat = [&] {
                 fs::remove(base + "/source.cat");
                 return Seconds(base, [&] {
-                    if (Run("cd " + Quote(theirs) + " && sha256sum --quiet -c source.sha256 && cat " +
-                            "source.[0-9]* > " + Quote(base + "/source.cat")) != 0)
+                    if (Run("cd " + Quote(theirs) +
+                            " && sha256sum --quiet -c source.sha256 && cat source.[0-9]* > " +
+                            Quote(base + "/source.cat")) != 0)
                         failed = true;
                 });
             };

@@ -48,14 +48,13 @@ QuestionBox QuestionOf(const runs::Question& question) {
         case runs::Ask::TooManyPieces:
             return {MsgKind::Warning, texts::kTooManyPieces};
         case runs::Ask::OverwritePiece:
+        case runs::Ask::OverwriteManifest:
             return {MsgKind::Warning, texts::kFile + Quoted(question.path) + texts::kExistsOverwrite};
         case runs::Ask::OutputExists:
             return {MsgKind::Confirmation, texts::kOutputExists};
         case runs::Ask::StalePieces:
             return {MsgKind::Confirmation,
                     texts::kStaleAsk + Quoted(question.path) + texts::kStaleAskAfter};
-        case runs::Ask::OverwriteManifest:
-            return {MsgKind::Warning, texts::kFile + Quoted(question.path) + texts::kExistsOverwrite};
         case runs::Ask::ManifestDamaged:
             return {MsgKind::Confirmation,
                     texts::kManifestDamaged + Quoted(question.path) +

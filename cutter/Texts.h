@@ -92,7 +92,8 @@ inline constexpr const char* kReadOnlyContinue = "是只读文件，继续吗？
 // The manifest (name.sha256)
 // 文件切割完毕，但校验文件"movie.sha256"没有更新，它与这次的切割文件不符，合并前请删除它！
 inline constexpr const char* kSplitDoneManifestKept = "文件切割完毕，但校验文件";
-inline constexpr const char* kManifestKeptAfter = "没有更新，它与这次的切割文件不符，合并前请删除它！";
+inline constexpr const char* kManifestKeptAfter =
+    "没有更新，它与这次的切割文件不符，合并前请删除它！";
 // 文件切割完毕，但未能写入校验文件"movie.sha256"！
 inline constexpr const char* kSplitDoneNoManifest = "文件切割完毕，但未能写入校验文件";
 inline constexpr const char* kNoManifestAfter = "！";

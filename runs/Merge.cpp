@@ -195,8 +195,8 @@ MergeOutcome Merge(const MergeJob& job, Context& context) {
                 SetProgressStep(bar, endNumber * left, kBlockSize);
                 while (left > 0) {
                     const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(
-                        left,
-                        static_cast<std::int64_t>(std::min(pace.Blocks(), callBlocks)) * kBlockSize));
+                        left, static_cast<std::int64_t>(std::min(pace.Blocks(), callBlocks)) *
+                                  kBlockSize));
                     const std::size_t copied =
                         pace.Time([&] { return out.CopyFrom(piece.file, wanted, buffer); });
                     if (copied == 0) break;  // it shrank meanwhile

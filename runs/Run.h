@@ -12,11 +12,11 @@ namespace kolvi::runs {
 
 // The questions a run may ask while it works.
 enum class Ask {
-    TooManyPieces,   // the split will make 100 pieces or more
-    OverwritePiece,  // a piece of the split exists already (path)
-    OutputExists,    // the merge's output exists already (path)
-    ReadOnly,        // a file the run is about to change or delete is read-only (path)
-    StalePieces,     // pieces of an older, longer set follow the split's last (path: the first)
+    TooManyPieces,      // the split will make 100 pieces or more
+    OverwritePiece,     // a piece of the split exists already (path)
+    OutputExists,       // the merge's output exists already (path)
+    ReadOnly,           // a file the run is about to change or delete is read-only (path)
+    StalePieces,        // pieces of an older, longer set follow the split's last (path: the first)
     OverwriteManifest,  // the split's manifest exists already (path)
     ManifestDamaged,    // the set's manifest (path) cannot be trusted (line): merge unchecked?
 };

@@ -159,10 +159,13 @@ SplitOutcome Split(const SplitJob& job, Context& context) {
     source.Close();
     WriteRecord(RecordPath(piecePath), ExtractFileExt(job.source), written);
     // The manifest, asked about like a piece: an existing one would no longer match the
-    // pieces, so a kept or unwritable one is reported.
+    // pieces, so a kept or unwritable one is reported. The hashes were read back from the
+    // source after the copy: once it changed they may not be the pieces', and no manifest
+    // is better than a wrong one.
     const std::string manifestPath = ManifestPath(piecePath);
-    if (FileExists(manifestPath) &&
-        !context.questions.Answer({Ask::OverwriteManifest, manifestPath})) {
+    if (outcome.sourceChanged ||
+        (FileExists(manifestPath) &&
+         !context.questions.Answer({Ask::OverwriteManifest, manifestPath}))) {
         outcome.manifestNotWritten = manifestPath;
     } else {
         try {

@@ -38,7 +38,8 @@ struct SplitOutcome {
     // Done, but pieces of an older, longer set stay from this one on (kept, or not deletable).
     std::string stalePiece;
     // Done, but the manifest (this path) was not written: an existing one was kept (answered
-    // No), or it could not be written. Whatever lies there does not list these pieces.
+    // No), it could not be written, or the source changed (sourceChanged). Whatever lies
+    // there does not list these pieces.
     std::string manifestNotWritten;
     bool oldManifestStays = false;  // and a file lies at that path
     RoomInfo room;  // TooBigForFs, NoRoom

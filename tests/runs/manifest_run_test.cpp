@@ -110,8 +110,8 @@ TEST_F(ManifestRunTest, SplitWritesAManifestThatSha256sumAccepts) {
 TEST_F(ManifestRunTest, AManifestMadeBySha256sumChecksTheMerge) {
     ASSERT_EQ(Split().kind, runs::SplitOutcome::Kind::Done);
     // Binary-mode marks, as sha256sum -b writes them, and an order of its own.
-    ASSERT_EQ(Shell("cd '" + set + "' && sha256sum -b movie.003 movie.001 movie.002 > movie.sha256"),
-              0);
+    ASSERT_EQ(
+        Shell("cd '" + set + "' && sha256sum -b movie.003 movie.001 movie.002 > movie.sha256"), 0);
     ASSERT_EQ(Merge(false).kind, runs::MergeOutcome::Kind::Done);
     EXPECT_EQ(ReadBytes(out + "/movie.avi"), content);
     fs::remove(FsPath(out + "/movie.avi"));
@@ -170,8 +170,9 @@ TEST_F(ManifestRunTest, ADamagedSetIsReportedAndWhatStaysIsWhatWasGood) {
         {"a truncated piece",
          [](const std::string& s) { fs::resize_file(FsPath(s + "/movie.002"), kPiece - 1); },
          Kind::PieceDamaged, "movie.002", 2},
-        {"a missing middle piece", [](const std::string& s) { fs::remove(FsPath(s + "/movie.002")); },
-         Kind::PieceMissing, "movie.002", 0},
+        {"a missing middle piece",
+         [](const std::string& s) { fs::remove(FsPath(s + "/movie.002")); }, Kind::PieceMissing,
+         "movie.002", 0},
         {"a stale continuation",
          [](const std::string& s) { WriteBytes(s + "/movie.004", "an older, longer set's"); },
          Kind::PieceUnlisted, "movie.004", 0},
