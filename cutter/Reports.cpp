@@ -74,7 +74,9 @@ Report ReportOf(const runs::SplitOutcome& o) {
         case Kind::Done:
             if (o.sourceChanged) return Warning(texts::kSourceChanged, true);
             if (!o.stalePiece.empty())
-                return Warning(texts::kSplitDoneStale + Quoted(o.stalePiece) + texts::kStaleAfter,
+                return Warning(texts::kSplitDoneStale + Quoted(o.stalePiece) +
+                                   (o.manifestNotWritten.empty() ? texts::kStaleAfterChecked
+                                                                 : texts::kStaleAfter),
                                true);
             if (!o.manifestNotWritten.empty()) {
                 if (o.oldManifestStays)

@@ -81,6 +81,8 @@ inline constexpr const char* kFreeAfter = "可用！";
 // 文件切割完毕，但文件夹中还留有旧的切割文件"movie.006"等，合并时会被一起合并！
 inline constexpr const char* kSplitDoneStale = "文件切割完毕，但文件夹中还留有旧的切割文件";
 inline constexpr const char* kStaleAfter = "等，合并时会被一起合并！";
+// With a manifest the merge refuses them instead: 文件切割完毕，但…"movie.006"等，合并前请删除它们！
+inline constexpr const char* kStaleAfterChecked = "等，合并前请删除它们！";
 // 文件夹中有旧的切割文件"movie.006"等，它们会被合并到这次切割的文件中，删除吗？
 inline constexpr const char* kStaleAsk = "文件夹中有旧的切割文件";
 inline constexpr const char* kStaleAskAfter = "等，它们会被合并到这次切割的文件中，删除吗？";

@@ -287,3 +287,24 @@ TEST_F(ManifestRunTest, AGoodSetMergesAndDeletingTakesTheManifestAlong) {
     EXPECT_EQ(outcome.kind, runs::MergeOutcome::Kind::Done);
     EXPECT_EQ(ListNames(set), (std::set<std::string>{"movie.sha256", "other.sha256"}));
 }
+
+// A longer, older set in the folder: its pieces after this split's last are kept (answered
+// No), and the merge, which would have joined them, refuses the set naming the first of them.
+TEST_F(ManifestRunTest, StalePiecesKeptByTheSplitAreRefusedByTheMerge) {
+    for (const char* name : {"movie.001", "movie.002", "movie.003", "movie.004", "movie.005"})
+        WriteBytes(set + "/" + name, "an older set's piece");
+    answers.answers = {true, true, true, false};  // three pieces replaced, the stale ones kept
+    const runs::SplitOutcome split = Split();
+    EXPECT_EQ(split.kind, runs::SplitOutcome::Kind::Done);
+    EXPECT_EQ(split.stalePiece, set + "/movie.004");
+    EXPECT_EQ(answers.asked.back().ask, runs::Ask::StalePieces);
+
+    answers.asked.clear();
+    const std::set<std::string> before = ListNames(set);
+    const runs::MergeOutcome merge = Merge(true);
+    EXPECT_EQ(merge.kind, runs::MergeOutcome::Kind::PieceUnlisted);
+    EXPECT_EQ(ExtractFileName(merge.path), "movie.004");
+    EXPECT_TRUE(answers.asked.empty());
+    EXPECT_EQ(ListNames(set), before);
+    EXPECT_TRUE(ListNames(out).empty());
+}
