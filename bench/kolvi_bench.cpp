@@ -1,5 +1,7 @@
 // Split and merge throughput and peak memory of the runs the split and merge buttons start,
-// side by side with coreutils split and cat on the same files in the same folder.
+// side by side with coreutils split and cat on the same files in the same folder; and, since
+// our split writes a SHA-256 manifest and our merge checks it, side by side with split then
+// sha256sum of the pieces, and sha256sum -c then cat.
 //
 //   kolvi_bench [--sizes MiB,MiB,...] [--pieces MiB,MiB,...] [--runs N] [--dir FOLDER]
 //               [--fs tmpfs,ext4,btrfs,xfs]
@@ -13,10 +15,11 @@
 // default: the rows show how each file system copies, not how fast a disk is.
 // Ours and theirs alternate, after a warm-up of each, and medians are reported. Peak memory
 // is the maximum resident set of kolvi_drive running one split or merge. The last
-// line reads: ratio split=<ours/split> merge=<ours/cat> split_synced=<ours/(split && sync)>
-// merge_synced=<ours/(cat && sync)> rss_growth_mib=<peak at the largest size minus peak at
-// the smallest>, for the largest source and the smallest piece size (the
-// worst file system's figures where there are several).
+// line reads: ratio split=<ours/split> merge=<ours/cat> rss_growth_mib=<peak at the largest
+// size minus peak at the smallest>, for the largest source and the smallest piece size (the
+// worst file system's figures where there are several), then split_sum=<ours/(split then
+// sha256sum)> merge_check=<ours/(sha256sum -c then cat)> split_synced=<ours/(split && sync)>
+// merge_synced=<ours/(cat && sync)> for the same row.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sched.h>
@@ -263,6 +266,8 @@ struct Row {
     double catOfOurs;  // cat of the pieces our split wrote: both merges on the same input
     // Theirs followed by a flush of the file system, as ours ends on the device.
     double theirsSplitSynced, theirsMergeSynced;
+    double splitSum;   // split, then sha256sum of the pieces into a manifest
+    double checkCat;   // sha256sum -c of that manifest, then cat
 };
 
 struct Options {
@@ -320,27 +325,54 @@ bool Measure(const std::string& kind,
             auto theirsMergeSynced = [&] {
                 return catMerge(theirs, (" && sync -f " + Quote(base)).c_str());
             };
+            // What a user does for the same proof with coreutils.
+            auto splitSum = [&] {
+                Clear(theirs);
+                return Seconds(base, [&] {
+                    Run("cd " + Quote(theirs) + " && split -b " + std::to_string(pieceBytes) +
+                        " -d -a 3 --numeric-suffixes=1 " + Quote(source) +
+                        " source. && sha256sum source.[0-9]* > source.sha256");
+                });
+            };
+            auto checkCat = [&] {
+                fs::remove(base + "/source.cat");
+                return Seconds(base, [&] {
+                    if (Run("cd " + Quote(theirs) +
+                            " && sha256sum --quiet -c source.sha256 && cat source.[0-9]* > " +
+                            Quote(base + "/source.cat")) != 0)
+                        failed = true;
+                });
+            };
             oursSplit();
             theirsSplit();
             oursMerge();
             theirsMerge();
-            std::vector<double> os, ts, om, tm, co, tss, tms;
+            splitSum();
+            checkCat();
+            std::vector<double> os, ts, om, tm, co, ss, cc, tss, tms;
             for (int r = 0; r < o.runs; ++r) {
-                // Splits first (the merges read their pieces), each pair alternating.
+                // Splits first (the merges read their pieces), each pair alternating; split
+                // then sha256sum last, as the checked cat reads its manifest.
                 os.push_back(oursSplit());
                 tss.push_back(theirsSplitSynced());
                 ts.push_back(theirsSplit());
+                ss.push_back(splitSum());
                 om.push_back(oursMerge());
                 tms.push_back(theirsMergeSynced());
                 tm.push_back(theirsMerge());
+                cc.push_back(checkCat());
                 co.push_back(catMerge(ours));
             }
             if (Run("cmp -s " + Quote(source) + " " + Quote(base + "/source.out")) != 0) {
                 std::fprintf(stderr, "%s: merged file differs from the source\n", kind.c_str());
                 failed = true;
             }
+            if (!fs::exists(ours + "/source.sha256")) {
+                std::fprintf(stderr, "%s: our split wrote no manifest\n", kind.c_str());
+                failed = true;
+            }
             rows.push_back({kind, sizeMiB, pieceMiB, Median(os), Median(ts), Median(om), Median(tm),
-                            Median(co), Median(tss), Median(tms)});
+                            Median(co), Median(tss), Median(tms), Median(ss), Median(cc)});
         }
         // Peak memory of one split and one merge in fresh processes, smallest piece size.
         const std::string pieceBytes = std::to_string(o.pieces.front() * kMiB);
@@ -436,28 +468,34 @@ int Bench(int argc, char** argv) {
         measure(KindOf(work.Path()), work.Path());
     }
 
-    // Ours end on the device; "+sync" is theirs followed by `sync -f` of the folder. The
-    // last two columns: cat of the pieces our split wrote, and our merge against it.
-    std::printf("%-6s %-9s %-8s %12s %12s %6s %12s %6s %12s %12s %6s %12s %6s %12s %6s\n", "fs",
-                "source", "pieces", "kolvi split", "split", "ratio", "split+sync", "ratio",
-                "kolvi merge", "cat", "ratio", "cat+sync", "ratio", "cat of ours", "ratio");
+    // Ours end on the device; "+sync" is theirs followed by `sync -f` of the folder. Then:
+    // cat of the pieces our split wrote, and our merge against it; split then sha256sum, and
+    // our split (with its manifest) against it; sha256sum -c then cat, and our checked merge
+    // against it.
+    std::printf("%-6s %-9s %-8s %12s %12s %6s %12s %6s %12s %12s %6s %12s %6s %12s %6s %12s %6s "
+                "%12s %6s\n",
+                "fs", "source", "pieces", "kolvi split", "split", "ratio", "split+sync", "ratio",
+                "kolvi merge", "cat", "ratio", "cat+sync", "ratio", "cat of ours", "ratio",
+                "split+sum", "ratio", "sum -c+cat", "ratio");
     for (const Row& r : rows) {
         auto mbps = [&](double s) { return r.sizeMiB / s; };
         std::printf(
             "%-6s %-9s %-8s %7.0f MB/s %7.0f MB/s %6.3f %7.0f MB/s %6.3f %7.0f MB/s %7.0f MB/s "
-            "%6.3f %7.0f MB/s %6.3f %7.0f MB/s %6.3f\n",
+            "%6.3f %7.0f MB/s %6.3f %7.0f MB/s %6.3f %7.0f MB/s %6.3f %7.0f MB/s %6.3f\n",
             r.kind.c_str(), (std::to_string(r.sizeMiB) + " MiB").c_str(),
             (std::to_string(r.pieceMiB) + " MiB").c_str(), mbps(r.oursSplit), mbps(r.theirsSplit),
             r.oursSplit / r.theirsSplit, mbps(r.theirsSplitSynced),
             r.oursSplit / r.theirsSplitSynced, mbps(r.oursMerge), mbps(r.theirsMerge),
             r.oursMerge / r.theirsMerge, mbps(r.theirsMergeSynced),
-            r.oursMerge / r.theirsMergeSynced, mbps(r.catOfOurs), r.oursMerge / r.catOfOurs);
+            r.oursMerge / r.theirsMergeSynced, mbps(r.catOfOurs), r.oursMerge / r.catOfOurs,
+            mbps(r.splitSum), r.oursSplit / r.splitSum, mbps(r.checkCat), r.oursMerge / r.checkCat);
     }
     for (size_t i = 0; i < o.sizes.size(); ++i)
         std::printf("peak RSS at %lld MiB: split %.1f MiB, merge %.1f MiB\n", o.sizes[i],
                     peakSplit[i], peakMerge[i]);
 
-    double splitRatio = 0, mergeRatio = 0, splitSynced = 0, mergeSynced = 0;
+    double splitRatio = 0, mergeRatio = 0, sumRatio = 0, checkRatio = 0, splitSynced = 0,
+           mergeSynced = 0;
     bool key = false;
     for (const Row& r : rows)
         if (r.sizeMiB == o.sizes.back() && r.pieceMiB == o.pieces.front()) {
@@ -465,6 +503,8 @@ int Bench(int argc, char** argv) {
             mergeRatio = std::max(mergeRatio, r.oursMerge / r.theirsMerge);
             splitSynced = std::max(splitSynced, r.oursSplit / r.theirsSplitSynced);
             mergeSynced = std::max(mergeSynced, r.oursMerge / r.theirsMergeSynced);
+            sumRatio = std::max(sumRatio, r.oursSplit / r.splitSum);
+            checkRatio = std::max(checkRatio, r.oursMerge / r.checkCat);
             key = true;
         }
     if (!key || !ok) {
@@ -472,9 +512,11 @@ int Bench(int argc, char** argv) {
         return 1;
     }
     std::printf(
-        "ratio split=%.3f merge=%.3f split_synced=%.3f merge_synced=%.3f rss_growth_mib=%.1f\n",
-        splitRatio, mergeRatio, splitSynced, mergeSynced,
-        std::max(peakSplit.back() - peakSplit.front(), peakMerge.back() - peakMerge.front()));
+        "ratio split=%.3f merge=%.3f rss_growth_mib=%.1f split_sum=%.3f merge_check=%.3f "
+        "split_synced=%.3f merge_synced=%.3f\n",
+        splitRatio, mergeRatio,
+        std::max(peakSplit.back() - peakSplit.front(), peakMerge.back() - peakMerge.front()),
+        sumRatio, checkRatio, splitSynced, mergeSynced);
     return 0;
 }
 

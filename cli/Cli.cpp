@@ -20,6 +20,8 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/sha256.h"
+#include "runs/Manifest.h"
 #include "runs/Merge.h"
 #include "runs/Split.h"
 
@@ -252,6 +254,82 @@ int Merge(const Command& command) {
                     stopRequested.load(), texts::kMergeStopped, bar);
 }
 
+// Checks a set against its manifest as the merge would, without writing anything: the set
+// on disk first, then each piece's hash. The first fault found is said.
+int Verify(const Command& command) {
+    const std::string firstPiece = AbsolutePath(command.file);
+    if (ExtractFileExt(firstPiece) != ".001") return Refuse(::texts::kChoose001);
+    if (!FileExists(firstPiece)) return Refuse(::texts::kSourceMissing);
+    const std::string manifestPath = ManifestPath(firstPiece);
+    const std::string manifestName = ExtractFileName(manifestPath);
+    const ManifestContent content = ReadManifest(manifestPath);
+    if (std::holds_alternative<ManifestNotThere>(content))
+        return Refuse(texts::kNoManifest + manifestName);
+    if (const auto* damaged = std::get_if<ManifestDamaged>(&content)) {
+        std::string where = damaged->line > 0 ? ", line " + std::to_string(damaged->line) : "";
+        return Refuse(texts::kManifestDamaged + manifestName + where + ": " +
+                      std::string(Describe(damaged->fault)));
+    }
+    const ManifestEntries& entries = std::get<ManifestEntries>(content);
+    const SetCheck check = CheckSetAgainstManifest(firstPiece, entries);
+    switch (check.problem) {
+        case SetProblem::FirstNotListed:
+            return Refuse(manifestName + texts::kNotThisSet + ExtractFileName(firstPiece));
+        case SetProblem::Missing:
+            return Refuse(texts::kPieceMissing + check.name + texts::kListedIn + manifestName);
+        case SetProblem::Unlisted:
+            return Refuse(texts::kPieceUnlisted + check.name + texts::kNotListedIn + manifestName);
+        case SetProblem::None:
+            break;
+    }
+
+    std::vector<std::string> pieces;
+    std::vector<std::int64_t> sizes;
+    std::int64_t total = 0;
+    for (int n = 1;; ++n) {
+        std::string path = PiecePathForReading(firstPiece, n);
+        const std::optional<FileId> piece = StatFile(path);
+        if (!piece) break;
+        pieces.push_back(std::move(path));
+        sizes.push_back(piece->size);
+        total += piece->size;
+    }
+    TerminalBar bar(ErrorIsTerminal(), total, [&](std::int64_t steps) {
+        std::int64_t bytes = 0;
+        for (const std::int64_t size : sizes) {
+            const std::int64_t blocks = (size + kBlockSize - 1) / kBlockSize;
+            if (steps < blocks) return bytes + steps * kBlockSize;
+            steps -= blocks;
+            bytes += size;
+        }
+        return bytes;
+    });
+    std::vector<char> buffer(kBlockSize);
+    Sha256 sha;
+    for (const std::string& path : pieces) {
+        const std::string name = ExtractFileName(path);
+        File file = File::OpenRead(path);
+        for (;;) {
+            if (stopRequested.load()) {
+                bar.Finish(false);
+                return Refuse(texts::kVerifyStopped);
+            }
+            const std::size_t got = file.Read(buffer.data(), buffer.size());
+            if (got == 0) break;
+            sha.Update(buffer.data(), got);
+            bar.StepIt();
+        }
+        const ManifestEntry* entry = FindEntry(entries, name);
+        if (!entry || sha.Final() != entry->digest) {
+            bar.Finish(false);
+            return Refuse(texts::kPieceDamaged + name + texts::kDiffersFrom + manifestName);
+        }
+    }
+    bar.Finish(true);
+    Say(std::to_string(pieces.size()) + texts::kVerified + manifestName);
+    return 0;
+}
+
 }  // namespace
 
 bool WantsWindow(const std::vector<std::string>& args, std::string& file) {
@@ -280,7 +358,7 @@ int Main(const std::vector<std::string>& args) {
             case Command::Verb::Merge:
                 return Merge(command);
             case Command::Verb::Verify:
-                return Refuse(texts::kVerifyUnavailable);
+                return Verify(command);
             case Command::Verb::Window:
                 break;
         }

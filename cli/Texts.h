@@ -23,8 +23,9 @@ inline constexpr const char* kHelp =
     "      --ext EXT              the restored file's extension (default: the record's)\n"
     "      --to FOLDER            where it goes (default: the pieces' folder)\n"
     "      --delete               delete each piece once the file safely holds it\n"
-    "  verify FIRST.001           check the set against its SHA-256 manifest (not\n"
-    "                             available yet)\n"
+    "  verify FIRST.001           check the set against its SHA-256 manifest\n"
+    "                             (NAME.sha256, which the split writes): every piece\n"
+    "                             there, none more, each byte as listed\n"
     "\n"
     "  --yes                      answer every question Yes\n"
     "  --no-clobber               answer every question No\n"
@@ -34,7 +35,8 @@ inline constexpr const char* kHelp =
     "  kolvi FILE                 open the window with FILE on the split page, or on the\n"
     "                             merge page when FILE is a first piece (.001)\n"
     "\n"
-    "Exit status: 0 done, 1 refused, stopped or failed, 2 wrong usage.\n"
+    "Exit status: 0 done (verify: every piece matches), 1 refused, stopped or failed\n"
+    "(verify: a piece missing, unlisted or damaged, or no manifest), 2 wrong usage.\n"
     "Ctrl+C stops a split or a merge after the block it is copying.\n";
 
 inline constexpr const char* kTryHelp = "Try 'kolvi --help'.\n";
@@ -48,7 +50,17 @@ inline constexpr const char* kYesNo = " [y/N] ";
 inline constexpr const char* kSplitStopped = "切割已停止";
 inline constexpr const char* kMergeStopped = "合并已停止";
 
-inline constexpr const char* kVerifyUnavailable =
-    "verify is not available yet: this build has no SHA-256 manifest support";
+// kolvi verify: the first fault found, or that every piece matches.
+inline constexpr const char* kNoManifest = "no manifest to check the set against: no file ";
+inline constexpr const char* kManifestDamaged = "the manifest cannot be trusted: ";
+inline constexpr const char* kNotThisSet = " is not this set's manifest: it does not list ";
+inline constexpr const char* kPieceMissing = "piece missing: ";
+inline constexpr const char* kListedIn = " is listed in ";
+inline constexpr const char* kPieceUnlisted = "piece not listed: ";
+inline constexpr const char* kNotListedIn = " (a stale piece?) is not in ";
+inline constexpr const char* kPieceDamaged = "piece damaged: ";
+inline constexpr const char* kDiffersFrom = " does not match its SHA-256 in ";
+inline constexpr const char* kVerified = " pieces match ";
+inline constexpr const char* kVerifyStopped = "verify stopped";
 
 }  // namespace kolvi::cli::texts

@@ -4,6 +4,7 @@
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "runs/Manifest.h"
 
 namespace kolvi {
 namespace {
@@ -47,12 +48,20 @@ QuestionBox QuestionOf(const runs::Question& question) {
         case runs::Ask::TooManyPieces:
             return {MsgKind::Warning, texts::kTooManyPieces};
         case runs::Ask::OverwritePiece:
+        case runs::Ask::OverwriteManifest:
             return {MsgKind::Warning, texts::kFile + Quoted(question.path) + texts::kExistsOverwrite};
         case runs::Ask::OutputExists:
             return {MsgKind::Confirmation, texts::kOutputExists};
         case runs::Ask::StalePieces:
             return {MsgKind::Confirmation,
                     texts::kStaleAsk + Quoted(question.path) + texts::kStaleAskAfter};
+        case runs::Ask::ManifestDamaged:
+            return {MsgKind::Confirmation,
+                    texts::kManifestDamaged + Quoted(question.path) +
+                        (question.line > 0 ? texts::kManifestLine + std::to_string(question.line) +
+                                                 texts::kManifestLineAfter
+                                           : std::string(texts::kManifestUnreadable)) +
+                        texts::kMergeUnchecked};
         case runs::Ask::ReadOnly:
             break;
     }
@@ -65,8 +74,19 @@ Report ReportOf(const runs::SplitOutcome& o) {
         case Kind::Done:
             if (o.sourceChanged) return Warning(texts::kSourceChanged, true);
             if (!o.stalePiece.empty())
-                return Warning(texts::kSplitDoneStale + Quoted(o.stalePiece) + texts::kStaleAfter,
+                return Warning(texts::kSplitDoneStale + Quoted(o.stalePiece) +
+                                   (o.manifestNotWritten.empty() ? texts::kStaleAfterChecked
+                                                                 : texts::kStaleAfter),
                                true);
+            if (!o.manifestNotWritten.empty()) {
+                if (o.oldManifestStays)
+                    return Warning(texts::kSplitDoneManifestKept + Quoted(o.manifestNotWritten) +
+                                       texts::kManifestKeptAfter,
+                                   true);
+                return Warning(texts::kSplitDoneNoManifest + Quoted(o.manifestNotWritten) +
+                                   texts::kNoManifestAfter,
+                               true);
+            }
             return Information(texts::kSplitDone);
         case Kind::Busy:
             return Warning(texts::kSetBusy);
@@ -119,6 +139,22 @@ Report ReportOf(const runs::MergeOutcome& o) {
             return {Report::Kind::Warning, texts::kCancelledAscii, false, true};
         case Kind::CannotCreate:
             return {Report::Kind::Warning, texts::kWriteFailed, false, true};
+        case Kind::PieceMissing:
+            return Warning(texts::kPieceMissing + Quoted(o.path) + texts::kInManifest +
+                           Quoted(ManifestPath(o.path)) + texts::kPieceMissingAfter);
+        case Kind::PieceUnlisted:
+            return Warning(texts::kPieceUnlisted + Quoted(o.path) + texts::kNotInManifest +
+                           Quoted(ManifestPath(o.path)) + texts::kPieceUnlistedAfter);
+        case Kind::PieceDamaged: {
+            std::string text = texts::kPieceUnlisted + Quoted(o.path) + texts::kPieceDamaged +
+                               Quoted(ManifestPath(o.path)) + texts::kPieceDamagedAfter;
+            // The output is the only copy of the pieces deleted: say what it holds.
+            if (o.outputKept)
+                text += std::string(texts::kFile) + Quoted(o.output) + texts::kHolds +
+                        PieceRange(1, o.number - 1) + texts::kContentOf +
+                        PieceRange(o.number, o.pieces) + texts::kStillThere;
+            return Warning(text);
+        }
         case Kind::PieceChanged:
         case Kind::OutputChanged:
             return Warning(texts::kFile + Quoted(o.path) + texts::kChangedDuringMerge);

@@ -81,6 +81,8 @@ inline constexpr const char* kFreeAfter = "可用！";
 // 文件切割完毕，但文件夹中还留有旧的切割文件"movie.006"等，合并时会被一起合并！
 inline constexpr const char* kSplitDoneStale = "文件切割完毕，但文件夹中还留有旧的切割文件";
 inline constexpr const char* kStaleAfter = "等，合并时会被一起合并！";
+// With a manifest the merge refuses them instead: 文件切割完毕，但…"movie.006"等，合并前请删除它们！
+inline constexpr const char* kStaleAfterChecked = "等，合并前请删除它们！";
 // 文件夹中有旧的切割文件"movie.006"等，它们会被合并到这次切割的文件中，删除吗？
 inline constexpr const char* kStaleAsk = "文件夹中有旧的切割文件";
 inline constexpr const char* kStaleAskAfter = "等，它们会被合并到这次切割的文件中，删除吗？";
@@ -88,6 +90,33 @@ inline constexpr const char* kStaleAskAfter = "等，它们会被合并到这次
 inline constexpr const char* kMergeFailed = "合并中止(";
 inline constexpr const char* kMergeFailedAfter = ")：文件";
 inline constexpr const char* kReadOnlyContinue = "是只读文件，继续吗？";  // after "name"
+
+// The manifest (name.sha256)
+// 文件切割完毕，但校验文件"movie.sha256"没有更新，它与这次的切割文件不符，合并前请删除它！
+inline constexpr const char* kSplitDoneManifestKept = "文件切割完毕，但校验文件";
+inline constexpr const char* kManifestKeptAfter =
+    "没有更新，它与这次的切割文件不符，合并前请删除它！";
+// 文件切割完毕，但未能写入校验文件"movie.sha256"！
+inline constexpr const char* kSplitDoneNoManifest = "文件切割完毕，但未能写入校验文件";
+inline constexpr const char* kNoManifestAfter = "！";
+// 校验文件"movie.sha256"第3行有误，不能用它检查切割文件。不检查，继续合并吗？
+inline constexpr const char* kManifestDamaged = "校验文件";
+inline constexpr const char* kManifestLine = "第";
+inline constexpr const char* kManifestLineAfter = "行有误";
+inline constexpr const char* kManifestUnreadable = "无法读取或为空";
+inline constexpr const char* kMergeUnchecked = "，不能用它检查切割文件。不检查，继续合并吗？";
+// 缺少切割文件"movie.002"(校验文件"movie.sha256"中列有它)，没有合并！
+inline constexpr const char* kPieceMissing = "缺少切割文件";
+inline constexpr const char* kPieceMissingAfter = "中列有它)，没有合并！";
+// 切割文件"movie.004"不在校验文件"movie.sha256"中，可能是旧的切割文件，没有合并！
+inline constexpr const char* kPieceUnlisted = "切割文件";
+inline constexpr const char* kNotInManifest = "不在校验文件";
+inline constexpr const char* kPieceUnlistedAfter = "中，可能是旧的切割文件，没有合并！";
+// 切割文件"movie.003"已损坏(与校验文件"movie.sha256"不符)，合并中止！
+inline constexpr const char* kPieceDamaged = "已损坏(与校验文件";
+inline constexpr const char* kPieceDamagedAfter = "不符)，合并中止！";
+// The opening bracket before the manifest's name
+inline constexpr const char* kInManifest = "(校验文件";
 
 // Closing the window while a run works
 inline constexpr const char* kStopSplit = "正在切割文件，停止切割吗？";

@@ -24,6 +24,11 @@
 
 namespace kolvi {
 
+// The most a run copies in one call while it hashes what it copies: the hash thread starts
+// on a range only once its copy call returns, so short calls keep the two running side by
+// side.
+inline constexpr std::int32_t kHashedCopy = 16 << 20;
+
 // A piece's hash that was not finished because the hasher was cancelled.
 class EHashCancelled : public std::runtime_error {
   public:

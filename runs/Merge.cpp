@@ -9,6 +9,8 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "runs/Hasher.h"
+#include "runs/Manifest.h"
 #include "runs/Media.h"
 
 namespace kolvi::runs {
@@ -96,6 +98,22 @@ MergeOutcome Merge(const MergeJob& job, Context& context) {
     outcome.pieces = static_cast<int>(set.size());
     if (output == job.firstPiece || OutputIsAPiece(output, job.outputExt, job.firstPiece, set))
         return end(Kind::SameAsSource);
+    // A manifest that names the first piece is this set's: the set on disk must be the set
+    // it lists, and each piece is checked against it as it is joined. One that cannot be
+    // trusted is never used, but merging without it is the user's choice.
+    const std::string manifestPath = ManifestPath(job.firstPiece);
+    std::optional<ManifestEntries> manifest;
+    const ManifestContent content = ReadManifest(manifestPath);
+    if (const auto* damaged = std::get_if<ManifestDamaged>(&content)) {
+        if (!context.questions.Answer({Ask::ManifestDamaged, manifestPath, damaged->line}))
+            return end(Kind::Declined);
+    } else if (const auto* entries = std::get_if<ManifestEntries>(&content)) {
+        const SetCheck check = CheckSetAgainstManifest(job.firstPiece, *entries);
+        const std::string checked = ExtractFilePath(job.firstPiece) + check.name;
+        if (check.problem == SetProblem::Missing) return end(Kind::PieceMissing, 0, checked);
+        if (check.problem == SetProblem::Unlisted) return end(Kind::PieceUnlisted, 0, checked);
+        if (check.problem == SetProblem::None) manifest = *entries;
+    }
     if (FileExists(output)) {
         if (!context.questions.Answer({Ask::OutputExists, output})) return end(Kind::Declined);
         if (readOnlyKept(output, OnYes::ClearReadOnly)) return end(Kind::KeptReadOnly);
@@ -155,6 +173,11 @@ MergeOutcome Merge(const MergeJob& job, Context& context) {
     };
     std::vector<char> buffer(kBlockSize);
     CopyPace pace(context.clock);
+    // Checking, each piece is hashed on a thread of its own from the bytes the copy has just
+    // read; leaving by any path cancels what is not hashed yet.
+    std::optional<Hasher> hasher;
+    if (manifest) hasher.emplace();
+    const std::int32_t callBlocks = hasher ? kHashedCopy / kBlockSize : 1 << 30;
     int n = 1;
     try {
         for (; n < endNumber; ++n) {
@@ -168,13 +191,16 @@ MergeOutcome Merge(const MergeJob& job, Context& context) {
             bool whole = false;
             if (piece.file.SameFileAs(piece.path) && piece.file.Id() == piece.counted) {
                 std::int64_t left = piece.counted.size;
+                if (hasher) hasher->BeginPiece();
                 SetProgressStep(bar, endNumber * left, kBlockSize);
                 while (left > 0) {
                     const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(
-                        left, static_cast<std::int64_t>(pace.Blocks()) * kBlockSize));
+                        left, static_cast<std::int64_t>(std::min(pace.Blocks(), callBlocks)) *
+                                  kBlockSize));
                     const std::size_t copied =
                         pace.Time([&] { return out.CopyFrom(piece.file, wanted, buffer); });
                     if (copied == 0) break;  // it shrank meanwhile
+                    if (hasher) hasher->Add(piece.file, piece.counted.size - left, copied);
                     left -= static_cast<std::int64_t>(copied);
                     // Every block started takes its step, the piece's last and shorter one
                     // too.
@@ -185,6 +211,21 @@ MergeOutcome Merge(const MergeJob& job, Context& context) {
                     }
                 }
                 whole = left == 0 && piece.file.Id() == piece.counted;
+                if (whole && hasher) {
+                    // Nothing of a piece goes, and nothing after it is joined, before its own
+                    // bytes proved to be the ones listed.
+                    const ManifestEntry* entry = FindEntry(*manifest, ExtractFileName(piece.path));
+                    bool matches = false;
+                    try {
+                        matches = entry && hasher->EndPiece() == entry->digest;
+                    } catch (const EHashShortRead&) {
+                        whole = false;  // it shrank after the copy read it
+                    }
+                    if (whole && !matches) {
+                        keepOrDrop();
+                        return end(Kind::PieceDamaged, n, piece.path);
+                    }
+                }
             }
             if (whole && job.deleting && outcome.notDeleted.empty()) {
                 // The output must still be the file this run wrote, as long as it wrote it
@@ -242,6 +283,12 @@ MergeOutcome Merge(const MergeJob& job, Context& context) {
         !SameFile(record, output) && !readOnlyKept(record, OnYes::KeepFlag) &&
         !DeleteFile(record, DeleteMode::EvenReadOnly))
         outcome.notDeleted = record;
+    // The manifest goes with the set it checked; one that was not this set's, or not
+    // trusted, is left alone.
+    if (manifest && job.deleting && outcome.notDeleted.empty() && FileExists(manifestPath) &&
+        !SameFile(manifestPath, output) && !readOnlyKept(manifestPath, OnYes::KeepFlag) &&
+        !DeleteFile(manifestPath, DeleteMode::EvenReadOnly))
+        outcome.notDeleted = manifestPath;
     return end(Kind::Done);
 }
 

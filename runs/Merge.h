@@ -1,6 +1,7 @@
 #pragma once
 // The merge: joins the pieces of a set, in number order, into one output file, and may
-// delete each piece once the output provably holds it.
+// delete each piece once the output provably holds it. A set with a manifest (name.sha256
+// naming its first piece) is checked against it first, and each piece as it is joined.
 #include <cstdint>
 #include <string>
 
@@ -13,7 +14,7 @@ struct MergeJob {
     std::string firstPiece;  // name.001
     std::string output;      // the restored file's path
     std::string outputExt;   // its extension, "." included
-    bool deleting = false;   // delete each piece, and the record, once joined
+    bool deleting = false;   // delete each piece, the record and the manifest, once joined
 };
 
 struct MergeOutcome {
@@ -23,7 +24,13 @@ struct MergeOutcome {
         Busy,           // another run holds the set: nothing written
         TooBigForFs,    // the output is larger than its file system holds (room): nothing written
         NoRoom,         // the output does not fit in the free space (room): nothing written
-        Declined,       // the existing output was kept (answered No): nothing written
+        Declined,       // the existing output was kept, or a damaged manifest was not passed
+                        // over (answered No): nothing written
+        PieceMissing,   // the manifest lists piece `path`, which is not there: nothing written
+        PieceUnlisted,  // piece `path` continues the set, but the manifest does not list it
+                        // (a stale piece): nothing written
+        PieceDamaged,   // piece `number` (path) is not the one listed in the manifest: it
+                        // and the rest stay; the output as for Stopped
         KeptReadOnly,   // the existing read-only output was kept: nothing written
         CannotCreate,   // the output could not be created
         PieceChanged,   // piece `number` (path) changed, went or shrank: it and the rest stay
@@ -41,8 +48,8 @@ struct MergeOutcome {
     // Done, but this piece (or the record) could not be deleted (a disc, a file another
     // program holds): it and the pieces after it stay.
     std::string notDeleted;
-    // Stopped after pieces were deleted: the output stays, holding exactly the pieces
-    // before `number`; without deletions it is removed.
+    // Stopped or PieceDamaged after pieces were deleted: the output stays, holding exactly
+    // the pieces before `number`; without deletions it is removed.
     bool outputKept = false;
     std::string failure;  // Interrupted: the system's description
     RoomInfo room;        // TooBigForFs, NoRoom

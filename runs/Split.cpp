@@ -9,6 +9,8 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "runs/Hasher.h"
+#include "runs/Manifest.h"
 #include "runs/Media.h"
 
 namespace kolvi::runs {
@@ -22,7 +24,9 @@ bool WouldOverwriteSource(const std::string& source, const std::string& folder,
                           std::int64_t count) {
     for (int n = 1; n <= count; ++n)
         if (SameFileOrAlias(PiecePathForWriting(folder, source, n), source)) return true;
-    return SameFileOrAlias(RecordPath(PiecePathForWriting(folder, source, 1)), source);
+    const std::string first = PiecePathForWriting(folder, source, 1);
+    return SameFileOrAlias(RecordPath(first), source) ||
+           SameFileOrAlias(ManifestPath(first), source);
 }
 
 bool IsReadOnly(const std::string& path) {
@@ -78,6 +82,12 @@ SplitOutcome Split(const SplitJob& job, Context& context) {
     std::vector<char> buffer(kBlockSize);
     CopyPace pace(context.clock);
     std::vector<FileId> written{measured};  // never written over while the run lasts
+    // Each piece is hashed from the source's bytes the copy has just read, on a thread of its
+    // own; copy calls stay short enough for the two to overlap. Leaving by any path cancels
+    // what is not hashed yet.
+    Hasher hasher;
+    const std::int32_t hashBlocks = kHashedCopy / kBlockSize;
+    ManifestEntries manifest;
     const std::int32_t full = job.pieceSize / kBlockSize, rest = job.pieceSize % kBlockSize;
     std::int64_t left = size;
     std::string piecePath;
@@ -103,6 +113,8 @@ SplitOutcome Split(const SplitJob& job, Context& context) {
         SetProgressStep(bar, size, kBlockSize);
         const std::int64_t pieceBytes = std::min<std::int64_t>(job.pieceSize, left);
         std::int64_t pieceLeft = pieceBytes;
+        const std::int64_t pieceStart = size - left;
+        hasher.BeginPiece();
         auto drop = [&](Kind kind) {
             piece.Discard();
             return end(kind, number, piecePath);
@@ -114,11 +126,12 @@ SplitOutcome Split(const SplitJob& job, Context& context) {
             if (wanted == 0) return true;
             const std::size_t got =
                 pace.Time([&] { return piece.CopyFrom(source, wanted, buffer); });
+            hasher.Add(source, pieceStart + pieceBytes - pieceLeft, got);
             pieceLeft -= static_cast<std::int64_t>(got);
             return got == wanted;
         };
         for (std::int32_t done = 0; done < full;) {
-            const std::int32_t blocks = std::min(pace.Blocks(), full - done);
+            const std::int32_t blocks = std::min({pace.Blocks(), hashBlocks, full - done});
             if (!copy(static_cast<std::int64_t>(blocks) * kBlockSize)) return drop(Kind::SourceShort);
             bar.StepBy(blocks);
             done += blocks;
@@ -128,6 +141,12 @@ SplitOutcome Split(const SplitJob& job, Context& context) {
         // One flush of the file system at the end costs less than one per piece (much less
         // on a stick); where there is none, each piece goes to the device before its name.
         if (!Folder::CanSyncFileSystem()) piece.Sync();
+        try {
+            manifest.push_back({ExtractFileName(piecePath), hasher.EndPiece()});
+        } catch (const EHashShortRead&) {
+            // The source was cut short after the copy read it: its hash is not the piece's.
+            return drop(Kind::SourceShort);
+        }
         try {
             piece.CommitUnsynced(true);
         } catch (const EInOutError&) {
@@ -141,6 +160,23 @@ SplitOutcome Split(const SplitJob& job, Context& context) {
     outcome.sourceChanged = source.Id() != measured;
     source.Close();
     WriteRecord(RecordPath(piecePath), ExtractFileExt(job.source), written);
+    // The manifest, asked about like a piece: an existing one would no longer match the
+    // pieces, so a kept or unwritable one is reported. The hashes were read back from the
+    // source after the copy: once it changed they may not be the pieces', and no manifest
+    // is better than a wrong one.
+    const std::string manifestPath = ManifestPath(piecePath);
+    if (outcome.sourceChanged ||
+        (FileExists(manifestPath) &&
+         !context.questions.Answer({Ask::OverwriteManifest, manifestPath}))) {
+        outcome.manifestNotWritten = manifestPath;
+    } else {
+        try {
+            WriteManifest(manifestPath, manifest, written);
+        } catch (const EInOutError&) {
+            outcome.manifestNotWritten = manifestPath;
+        }
+    }
+    outcome.oldManifestStays = !outcome.manifestNotWritten.empty() && FileExists(manifestPath);
 
     // Pieces of an older, longer set of the same name would be joined with this one.
     // The source itself may bear the next piece's name (a volume "data.004" cut in three):

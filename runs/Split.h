@@ -1,6 +1,6 @@
 #pragma once
 // The split: cuts a source into numbered pieces of one size in a save folder, then writes
-// the extension record beside them.
+// the extension record and the SHA-256 manifest beside them.
 #include <cstdint>
 #include <string>
 
@@ -17,7 +17,8 @@ struct SplitJob {
 
 struct SplitOutcome {
     enum class Kind {
-        Done,           // every piece and the record written
+        Done,           // every piece, the record and (unless manifestNotWritten) the manifest
+                        // written
         ZeroBytes,      // the source is empty: nothing written
         TooManyPieces,  // more than 999 pieces: nothing written
         SameAsSource,   // a piece or the record would be the source itself: nothing written
@@ -36,6 +37,11 @@ struct SplitOutcome {
     bool sourceChanged = false;  // Done, but the source changed meanwhile; cut as measured
     // Done, but pieces of an older, longer set stay from this one on (kept, or not deletable).
     std::string stalePiece;
+    // Done, but the manifest (this path) was not written: an existing one was kept (answered
+    // No), it could not be written, or the source changed (sourceChanged). Whatever lies
+    // there does not list these pieces.
+    std::string manifestNotWritten;
+    bool oldManifestStays = false;  // and a file lies at that path
     RoomInfo room;  // TooBigForFs, NoRoom
 };
 

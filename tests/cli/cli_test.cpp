@@ -88,7 +88,8 @@ TEST_F(CliTest, SizesTakeThePagesUnits) {
         EXPECT_EQ(split.status, 0) << size << ": " << split.err;
         EXPECT_EQ(fs::file_size(folder + "/data.001"), static_cast<std::uintmax_t>(bytes)) << size;
         const std::int64_t count = (5000000 + bytes - 1) / bytes;
-        EXPECT_EQ(ListNames(folder).size(), static_cast<std::size_t>(count + 1)) << size;
+        // The pieces, the record and the manifest.
+        EXPECT_EQ(ListNames(folder).size(), static_cast<std::size_t>(count + 2)) << size;
     }
 }
 
@@ -180,10 +181,38 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
     EXPECT_EQ(ran.out, "kolvi " KOLVI_VERSION "\n");
 }
 
-TEST_F(CliTest, VerifyIsRefusedUntilManifestsExist) {
-    const Ran ran = Run({"verify", "movie.001"});
-    EXPECT_EQ(ran.status, 1);
-    EXPECT_NE(ran.err.find("not available"), std::string::npos) << ran.err;
+TEST_F(CliTest, VerifyChecksASetAgainstItsManifestAndNamesTheFirstFault) {
+    Source("movie.avi", 3 * 1048576 + 1000);
+    ASSERT_EQ(Run({"split", "movie.avi", "--size", "1M", "--to", "set"}).status, 0);
+    Ran ran = Run({"verify", "set/movie.001"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, Line("4 pieces match movie.sha256"));
+
+    const std::pair<std::string, const char*> cases[] = {
+        {"printf X | dd of=movie.003 bs=1 seek=1000 conv=notrunc status=none",
+         "piece damaged: movie.003 does not match"},
+        {"truncate -s -1 movie.004", "piece damaged: movie.004 does not match"},
+        {"rm movie.002", "piece missing: movie.002 is listed"},
+        {"echo old > movie.005", "piece not listed: movie.005"},
+        {"sed -i 2s/^.// movie.sha256", "the manifest cannot be trusted: movie.sha256, line 2"},
+        {"rm movie.sha256", "no manifest to check the set against: no file movie.sha256"},
+        {"sha256sum -b movie.004 movie.001 movie.003 movie.002 > movie.sha256", nullptr},
+    };
+    int i = 0;
+    for (const auto& [damage, said] : cases) {
+        SCOPED_TRACE(damage);
+        const std::string folder = "case" + std::to_string(++i);
+        ASSERT_EQ(Shell("cd '" + dir.Path() + "' && cp -r set " + folder + " && cd " + folder +
+                        " && " + damage),
+                  0);
+        const std::set<std::string> before = ListNames(dir / folder);
+        ran = Run({"verify", folder + "/movie.001"});
+        EXPECT_EQ(ran.status, said ? 1 : 0) << ran.err;
+        if (said) {
+            EXPECT_EQ(ran.err.rfind(std::string("kolvi: ") + said, 0), 0u) << ran.err;
+        }
+        EXPECT_EQ(ListNames(dir / folder), before);
+    }
 }
 
 TEST_F(CliTest, ArgumentsForTheWindow) {
@@ -267,7 +296,7 @@ TEST_F(CliTest, QuestionsAnsweredByFlagsOrNoWhenNoTerminal) {
     }
     ran = Run({"split", "many.bin", "--size", "1B", "--to", "many", "--yes"});
     EXPECT_EQ(ran.status, 0) << ran.err;
-    EXPECT_EQ(ListNames(dir / "many").size(), 101u);
+    EXPECT_EQ(ListNames(dir / "many").size(), 102u);  // and the record and the manifest
 
     // Another extension than the record's: No keeps the record's.
     ran = Run({"merge", "movie.001", "--ext", "mkv", "--to", "ext"});
@@ -291,7 +320,8 @@ TEST_F(CliTest, TerminalQuestionsAndTheBarOnlyOnATerminal) {
     EXPECT_EQ(quiet.err, Line(texts::kMergeDone));  // no bar, no control characters
 
     // Only the first piece is there, so there is one question.
-    for (const char* name : {"movie.002", "movie.003", "movie.004", "movie.005", "movie.nf"})
+    for (const char* name :
+         {"movie.002", "movie.003", "movie.004", "movie.005", "movie.nf", "movie.sha256"})
         fs::remove(dir / name);
     WriteBytes(dir / "movie.001", "mine");
     const std::pair<const char*, bool> answers[] = {{"n\r", false}, {"\r", false}, {"y\r", true}};
@@ -315,7 +345,7 @@ TEST_F(CliTest, EveryQuestionOnTheTerminal) {
         ASSERT_TRUE(kolvi.Expect(std::string(texts::kTooManyPieces) + " [y/N] ")) << kolvi.Output();
         kolvi.Type("y\r");
         EXPECT_EQ(kolvi.Wait(), 0) << kolvi.Output();
-        EXPECT_EQ(ListNames(dir / "many").size(), 101u);
+        EXPECT_EQ(ListNames(dir / "many").size(), 102u);  // and the record and the manifest
     }
     ASSERT_EQ(Run({"split", "movie.avi", "--size", "50B"}).status, 0);
     fs::create_directory(dir / "out");

@@ -436,3 +436,50 @@ TEST_F(MergeCommandTest, RecordsInOtherEncodingsAskNothingUntypedAndNameTheOutpu
     }
 }
 #endif
+
+#ifndef _WIN32
+// What the boxes say when a set's manifest (here sha256sum's own) finds a fault: the piece
+// and the manifest named, and with deletion what the restored file already holds.
+TEST_F(MergeCommandTest, ManifestFaultsAreBoxesNamingThePiece) {
+    const std::string content = RandomBytes(3000);
+    auto set = [&] {
+        fs::remove_all(parts);
+        fs::remove_all(dir / "out");
+        fs::create_directory(parts);
+        Pieces(content, 1000);
+        EXPECT_EQ(Shell("cd '" + parts + "' && sha256sum movie.0* > movie.sha256"), 0);
+    };
+
+    set();
+    WriteBytes(parts + "/movie.002", std::string(1000, 'x'));
+    Prepare(parts + "/movie.001", ".avi", dir / "out", true);
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(),
+              Boxes({"切割文件\"movie.002\"已损坏(与校验文件\"movie.sha256\"不符)，合并中止！"
+                     "文件\"movie.avi\"保存着第1块的内容；第2至3块仍在原处，尚未合并。"}));
+    EXPECT_EQ(ReadBytes(dir / "out/movie.avi"), content.substr(0, 1000));
+
+    set();
+    fs::remove(parts + "/movie.002");
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(),
+              Boxes({"缺少切割文件\"movie.002\"(校验文件\"movie.sha256\"中列有它)，没有合并！"}));
+    EXPECT_FALSE(fs::exists(dir / "out/movie.avi"));
+
+    set();
+    WriteBytes(parts + "/movie.004", "stale");
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(), Boxes({"切割文件\"movie.004\"不在校验文件\"movie.sha256\"中，"
+                                     "可能是旧的切割文件，没有合并！"}));
+
+    set();
+    WriteBytes(parts + "/movie.sha256", "not a manifest\n");
+    dialogs.Answer(MsgAnswer::No);
+    Click(form->Button6);
+    EXPECT_EQ(dialogs.Take(),
+              Boxes({"校验文件\"movie.sha256\"第1行有误，不能用它检查切割文件。不检查，继续合并吗？",
+                     texts::kCancelledFull}));
+    EXPECT_EQ(ListNames(parts), (std::set<std::string>{"movie.001", "movie.002", "movie.003",
+                                                       "movie.nf", "movie.sha256"}));
+}
+#endif

@@ -167,7 +167,8 @@ TEST_F(ReliabilityTest, HostileNamesWorkExactlyOrAreRefused) {
         const std::string ext = fs::path(name).extension().string();
         EXPECT_EQ(
             ListNames(folder + "/pieces"),
-            (std::set<std::string>{base + ".001", base + ".002", base + ".003", base + ".nf"}))
+            (std::set<std::string>{base + ".001", base + ".002", base + ".003", base + ".nf",
+                                   base + ".sha256"}))
             << name;
         SwitchPage(1);
         Type(form->Edit3, folder + "/pieces/" + base + ".001");

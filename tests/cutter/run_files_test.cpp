@@ -136,7 +136,8 @@ TEST_F(RunFilesTest, MergeOutputNamedAsAPieceOfItsSetIsRefusedWhetherItExistsOrN
     PrepareSplit(folder + "/data.004", "1000", 2, folder);
     Click(form->Button3);
     ASSERT_EQ(dialogs.Take(), std::vector<std::string>{texts::kSplitDone});
-    const std::set<std::string> names{"data.001", "data.002", "data.003", "data.004", "data.nf"};
+    const std::set<std::string> names{"data.001", "data.002", "data.003",
+                                      "data.004", "data.nf",  "data.sha256"};
     ASSERT_EQ(ListNames(folder), names);
 
     SwitchPage(1);

@@ -54,8 +54,8 @@ TEST_F(RunStopTest, GoingOnLetsTheSplitFinish) {
     Click(form->Button3);
     EXPECT_EQ(dialogs.Take(), (std::vector<std::string>{texts::kStopSplit, texts::kSplitDone}));
     EXPECT_FALSE(form->CloseAfterRun());
-    EXPECT_EQ(ListNames(dir / "out"),
-              (std::set<std::string>{"movie.001", "movie.002", "movie.003", "movie.nf"}));
+    EXPECT_EQ(ListNames(dir / "out"), (std::set<std::string>{"movie.001", "movie.002", "movie.003",
+                                                             "movie.nf", "movie.sha256"}));
 }
 
 TEST_F(RunStopTest, AStoppedMergeKeepsItsOutputOnlyWhenItHoldsDeletedPieces) {

@@ -58,7 +58,14 @@ TEST_F(SplitCommandTest, PiecesEqualWhatCoreutilsSplitWritesAndJoinBack) {
 #endif
         std::set<std::string> expected = ListNames(theirs);
         expected.insert(base + ".nf");
+        expected.insert(base + ".sha256");
         ASSERT_EQ(ListNames(ours), expected) << size << "/" << pieceSize;
+#ifndef _WIN32
+        // The manifest, as sha256sum itself checks it.
+        EXPECT_EQ(Shell("cd '" + ours + "' && sha256sum --quiet --strict -c '" + base + ".sha256'"),
+                  0)
+            << size << "/" << pieceSize;
+#endif
         std::string joined;
         for (const std::string& name : ListNames(theirs)) {
             EXPECT_EQ(ReadBytes(ours + "/" + name), ReadBytes(theirs + "/" + name)) << name;
