@@ -63,6 +63,9 @@ class MergeMediaTest : public FormFixture {
 };
 
 TEST_F(MergeMediaTest, APieceIsDeletedOnlyWhileTheOutputIsStillTheFileTheRunWrote) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lets no other program take the name of a file the merge holds open";
+#endif
     ThreePieces();
     // Another run takes the output's name while piece 2 is being joined.
     AtStep(*form, 2, [&] {

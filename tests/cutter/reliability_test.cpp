@@ -124,6 +124,9 @@ TEST_F(ReliabilityTest, SourceGoneOrReplacedBetweenChoosingAndSplitting) {
 }
 
 TEST_F(ReliabilityTest, APieceRemovedWhileTheMergeRunsIsReportedNotPassedOver) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows a piece the merge holds open stays readable when it is removed";
+#endif
     fs::create_directory(dir / "parts");
     for (int n = 1; n <= 4; ++n)
         WriteBytes(dir / ("parts/p.00" + std::to_string(n)), std::string(10, '0' + n));

@@ -218,6 +218,10 @@ TEST_F(RunFilesTest, MergeKeepsAPieceThatChangesOrIsStillBeingWritten) {
     // change during a piece's copy shows only once the piece is in.
     for (const bool wholePieces : {false, true})
         for (const Case& c : cases) {
+#ifdef _WIN32
+            // Windows keeps a file the merge holds open from being replaced by name.
+            if (c.step == 2) continue;
+#endif
             Renew();
             const std::string parts = dir / "parts";
             fs::remove_all(parts);
