@@ -316,6 +316,19 @@ LRESULT CALLBACK Form1Window::Procedure(HWND window, UINT message, WPARAM wParam
         auto* self = reinterpret_cast<Form1Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
         if (self && self->logic_ && !self->logic_->CloseQuery()) return 0;
     }
+    // The system gives a window that is activated again the focus itself, not the control
+    // that had it: kept when the window goes inactive (a box, the chooser, another program)
+    // and given back when it returns.
+    if (message == WM_ACTIVATE) {
+        auto* self = reinterpret_cast<Form1Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = ::GetFocus();
+            if (focus && ::IsChild(window, focus)) self->focus_ = focus;
+        } else if (self && self->focus_ && ::IsWindow(self->focus_) && !HIWORD(wParam)) {
+            ::SetFocus(self->focus_);
+            return 0;
+        }
+    }
     if (message == WM_DESTROY) {
         auto* self = reinterpret_cast<Form1Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
         if (self) self->window_ = nullptr;

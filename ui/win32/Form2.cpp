@@ -60,6 +60,7 @@ Form2Window::~Form2Window() {
 void Form2Window::ShowModal() {
     if (OnShow) OnShow();  // the folders may have changed since it was last shown
     visible_ = true;
+    HWND focus = ::GetFocus();  // given back to the owner's control it was on
     if (owner_) ::EnableWindow(owner_, FALSE);
     ::ShowWindow(window_, SW_SHOW);
     ::SetFocus(Control("DirectoryListBox1"));
@@ -74,6 +75,7 @@ void Form2Window::ShowModal() {
     if (owner_) ::EnableWindow(owner_, TRUE);
     ::ShowWindow(window_, SW_HIDE);
     if (owner_) ::SetActiveWindow(owner_);
+    if (focus && ::IsWindow(focus)) ::SetFocus(focus);
     visible_ = false;
 }
 
