@@ -6,6 +6,8 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
+#include <shellapi.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,6 +184,10 @@ class WhenShown {
                 ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
                 return;
             }
+            // Keys go where the focus is: once the dialog has it (the system gives it as
+            // the dialog becomes active, a moment after it shows).
+            const HWND focus = ::GetFocus();
+            if (ticks_ < 20 && !(focus == dialog || ::IsChild(dialog, focus))) return;
             if (act_) std::exchange(act_, nullptr)(dialog);
         });
     }
@@ -447,4 +453,41 @@ TEST_F(Win32Test, AGivenFileLandsOnItsPage) {
     EXPECT_EQ(Text("Edit3"), dir / "movie.001");
     EXPECT_EQ(Text("Edit2"), ".avi");
     EXPECT_EQ(form->Logic().OpenDialog1.Filter, texts::kFirstPieceFilter);
+}
+
+// A file manager's drop, as the system hands it to the field under the pointer.
+void DropOn(HWND field, const std::string& path) {
+    const std::wstring wide = Wide(path);
+    const SIZE_T size = sizeof(DROPFILES) + (wide.size() + 2) * sizeof(wchar_t);
+    HGLOBAL memory = ::GlobalAlloc(GHND, size);
+    auto* files = static_cast<DROPFILES*>(::GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::copy(wide.begin(), wide.end(), reinterpret_cast<wchar_t*>(files + 1));
+    ::GlobalUnlock(memory);
+    ::SendMessageW(field, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);  // the field frees it
+}
+
+TEST_F(Win32Test, FilesAndFoldersDroppedOnThePathFieldsFillThemAsTyped) {
+    WriteBytes(dir / "movie.avi", std::string(2048, 'x'));
+    std::filesystem::create_directories(dir.Path() + "/out");
+    for (const char* name : {"Edit1", "Edit4", "Edit3", "Edit6"})
+        EXPECT_TRUE(::GetWindowLongW(Control(name), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) << name;
+    EXPECT_FALSE(::GetWindowLongW(Control("Edit5"), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+
+    DropOn(Control("Edit1"), dir / "movie.avi");
+    EXPECT_EQ(Text("Edit1"), dir / "movie.avi");
+    EXPECT_EQ(Text("Label2"), "2.00");  // the page took it as a typed name
+    EXPECT_EQ(Text("Edit4"), ExtractFilePath(dir / "movie.avi"));
+    DropOn(Control("Edit4"), dir / "out");
+    EXPECT_EQ(Text("Edit4"), dir / "out");
+
+    WriteBytes(dir / "movie.001", "x");
+    WriteBytes(dir / "movie.nf", ".avi\r\n");
+    SwitchPage(1);
+    DropOn(Control("Edit3"), dir / "movie.001");
+    EXPECT_EQ(Text("Edit3"), dir / "movie.001");
+    EXPECT_EQ(Text("Edit2"), ".avi");
+    DropOn(Control("Edit6"), dir / "out");
+    EXPECT_EQ(Text("Edit6"), dir / "out");
 }
