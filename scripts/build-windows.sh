@@ -6,7 +6,8 @@ set -euo pipefail
 KOLVI_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 WIN_BUILD_DIR="${WIN_BUILD_DIR:-$KOLVI_ROOT/build-win}"
 
-packages=(cmake make g++-mingw-w64-x86-64-posix wine64 wine googletest locales)
+packages=(cmake make g++-mingw-w64-x86-64-posix wine64 wine googletest locales fonts-wine
+          fonts-wqy-microhei)
 source "$KOLVI_ROOT/scripts/packages.sh"
 install_missing "${packages[@]}"
 
