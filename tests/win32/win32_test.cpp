@@ -491,3 +491,55 @@ TEST_F(Win32Test, FilesAndFoldersDroppedOnThePathFieldsFillThemAsTyped) {
     DropOn(Control("Edit6"), dir / "out");
     EXPECT_EQ(Text("Edit6"), dir / "out");
 }
+
+TEST_F(Win32Test, CtrlTabSwitchesPagesAsInQt) {
+    auto press = [&](WPARAM key, bool shift) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        MSG message{Control("Edit1"), WM_KEYDOWN, key, 1, 0, {}};
+        const bool taken = SwitchesPage(*form, message);
+        keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
+        return taken;
+    };
+    auto page = [&] { return ::SendMessageW(Control("PageControl1"), TCM_GETCURSEL, 0, 0); };
+    auto shown = [&](const char* name) { return ::IsWindowVisible(Control(name)) != 0; };
+    ::ShowWindow(form->Handle(), SW_SHOW);
+    const struct {
+        WPARAM key;
+        bool shift;
+        LRESULT page;
+        const char* visible;
+    } steps[] = {
+        {VK_TAB, false, 1, "TabSheet2"}, {VK_TAB, false, 2, "TabSheet3"},
+        {VK_TAB, false, 3, "TabSheet4"}, {VK_TAB, false, 0, "TabSheet1"},  // round again
+        {VK_TAB, true, 3, "TabSheet4"},  {VK_NEXT, false, 0, "TabSheet1"},
+        {VK_PRIOR, false, 3, "TabSheet4"},
+    };
+    for (const auto& s : steps) {
+        EXPECT_TRUE(press(s.key, s.shift));
+        EXPECT_EQ(page(), s.page);
+        EXPECT_TRUE(shown(s.visible)) << s.visible;
+    }
+    EXPECT_FALSE(press('A', false));
+    MSG plainTab{Control("Edit1"), WM_KEYDOWN, VK_TAB, 1, 0, {}};
+    EXPECT_FALSE(SwitchesPage(*form, plainTab));  // Tab alone moves the focus, not the page
+    ::ShowWindow(form->Handle(), SW_HIDE);
+}
+
+// Type sizes the Qt front end has: the check box in the page's 13 pixels, the chooser in 11.
+TEST_F(Win32Test, TypeSizesAsInQt) {
+    auto pixels = [](HWND control) {
+        LOGFONTW font{};
+        ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)),
+                     sizeof font, &font);
+        return -font.lfHeight;
+    };
+    EXPECT_EQ(pixels(Control("CheckBox1")), 13);
+    EXPECT_EQ(pixels(Control("Edit3")), 13);
+    for (const char* name : {"DriveComboBox1", "DirectoryListBox1", "Button1"})
+        EXPECT_EQ(pixels(chooser->Control(name)), 11) << name;
+}

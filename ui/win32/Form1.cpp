@@ -311,7 +311,7 @@ void Form1Window::BuildMergePage(HWND p) {
     FieldLabel(p, "Image8", 102, texts::kExtension);
     Edit(p, "Edit2", 80, 100, 92);
     Child(p, L"BUTTON", "CheckBox1", texts::kDeleteAfter, WS_TABSTOP | BS_AUTOCHECKBOX, 12, 150,
-          144, 17, UiFont(12));
+          144, 17, UiFont(13));
     PushButton(p, "Button6", texts::kMerge, 129, 187, 75, 25, 15);
 }
 

@@ -15,7 +15,8 @@ HWND Child(HWND parent, const wchar_t* cls, const char* name, const wchar_t* tex
         ::CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, left, top,
                           width, height, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     Name(child, name);
-    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont(12)), FALSE);
+    // 11 pixels, as the Qt chooser.
+    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont(11)), FALSE);
     return child;
 }
 
