@@ -156,18 +156,18 @@ TEST_F(Win32Test, ASplitAndAMergeThroughTheControls) {
 }
 
 // The visible dialog-class window of this thread: a box or the open dialog.
+// Callbacks in the system's calling convention, which lambdas lack on 32-bit Windows.
+BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+    wchar_t cls[16] = {};
+    ::GetClassNameW(window, cls, 16);
+    if (std::wstring(cls) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
 HWND ShownDialog() {
     HWND dialog = nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM found) -> BOOL {
-            wchar_t cls[16] = {};
-            ::GetClassNameW(window, cls, 16);
-            if (std::wstring(cls) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&dialog));
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
     return dialog;
 }
 
@@ -177,25 +177,26 @@ class WhenShown {
     explicit WhenShown(std::function<void(HWND)> act) {
         act_ = std::move(act);
         ticks_ = 0;
-        timer_ = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
-            HWND dialog = ShownDialog();
-            if (!dialog) return;
-            if (++ticks_ > 50) {  // refused again and again: give up rather than hang
-                ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-                return;
-            }
-            // Keys go where the focus is: once the dialog has it (the system gives it as
-            // the dialog becomes active, a moment after it shows).
-            const HWND focus = ::GetFocus();
-            if (ticks_ < 20 && !(focus == dialog || ::IsChild(dialog, focus))) return;
-            if (act_) std::exchange(act_, nullptr)(dialog);
-        });
+        timer_ = ::SetTimer(nullptr, 0, 100, Tick);
     }
     ~WhenShown() { ::KillTimer(nullptr, timer_); }
     WhenShown(const WhenShown&) = delete;
     WhenShown& operator=(const WhenShown&) = delete;
 
   private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        HWND dialog = ShownDialog();
+        if (!dialog) return;
+        if (++ticks_ > 50) {  // refused again and again: give up rather than hang
+            ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        // Keys go where the focus is: once the dialog has it (the system gives it as the
+        // dialog becomes active, a moment after it shows).
+        const HWND focus = ::GetFocus();
+        if (ticks_ < 20 && !(focus == dialog || ::IsChild(dialog, focus))) return;
+        if (act_) std::exchange(act_, nullptr)(dialog);
+    }
     static inline std::function<void(HWND)> act_;
     static inline int ticks_ = 0;
     UINT_PTR timer_;
