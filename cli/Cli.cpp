@@ -206,7 +206,7 @@ int Merge(const Command& command) {
         } catch (const EInOutError& e) {
             Say(ErrorBoxText(e.what()));
         }
-        savedExtText = ForeignTextToUtf8(savedExt).value_or(savedExt);
+        savedExtText = RecordText(savedExt);
     }
     const std::string folder = command.to ? AbsolutePath(*command.to) : ExtractFilePath(firstPiece);
     std::string ext = command.ext.value_or(savedExtText);

@@ -32,7 +32,7 @@ void TForm1::SetSavedExt(std::string bytes) {
     SavedExt = std::move(bytes);
     // Bytes no reading fits stay as they are: the field shows them as it can (replacement
     // characters), the name keeps them.
-    savedExtText_ = ForeignTextToUtf8(SavedExt).value_or(SavedExt);
+    savedExtText_ = RecordText(SavedExt);
 }
 
 void TForm1::ShowSavedExt() {

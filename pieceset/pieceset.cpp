@@ -66,14 +66,14 @@ std::string ReadRecord(const std::string& recordPath) {
             const auto high = static_cast<unsigned char>(prefix[end + (littleEndian ? 1 : 0)]);
             if (ends(low | high << 8)) break;
         }
-        return RecordText(prefix.substr(0, end));
+        return prefix.substr(0, end);
     }
     std::string line;
     for (char c : prefix) {
         if (ends(static_cast<unsigned char>(c))) break;
         line += c;
     }
-    return RecordText(line);
+    return line;
 }
 
 }  // namespace kolvi

@@ -44,7 +44,7 @@ void WriteRecord(const std::string& recordPath, const std::string& sourceExt,
 // The first line of the record: the bytes before the first LF, CR, NUL or Ctrl-Z, no
 // trimming, within its first kRecordReadLimit bytes; empty text when no file exists
 // there. A NUL ends it too: no name the system would cut short comes out of a record.
-// Throws EInOutError.
+// Its bytes, for RecordText (platform/convert.h) to read. Throws EInOutError.
 std::string ReadRecord(const std::string& recordPath);
 
 }  // namespace kolvi

@@ -97,6 +97,27 @@ std::optional<std::string> Convert(const char* from, const std::string& bytes) {
 }
 #endif
 
+// The text in code page 936, or nothing when a character has no form there.
+std::optional<std::string> To936(const std::string& text) {
+#ifdef _WIN32
+    return win32::Utf8ToCodePage(936, text);
+#else
+    iconv_t cd = ::iconv_open("CP936", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out(text.size() * 2 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    const std::size_t done = ::iconv(cd, &in, &inLeft, &to, &toLeft);
+    ::iconv_close(cd);
+    // iconv counts characters it replaced instead of failing; any such is no exact form.
+    if (done != 0 || inLeft != 0) return std::nullopt;
+    out.resize(out.size() - toLeft);
+    return out;
+#endif
+}
+
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
@@ -254,22 +275,31 @@ std::optional<std::string> Utf8ToCodePage(unsigned codePage, const std::string& 
 
 }  // namespace win32
 
-std::string RecordBytes(const std::string& text) {
-    // The system's ANSI code page, as every Windows program before us wrote it; a text that
-    // has no exact form there is kept in UTF-8, which reads back below.
-    return win32::Utf8ToCodePage(::GetACP(), text).value_or(text);
+#endif
+
+std::optional<std::string> RecordTextOf(const std::string& bytes) {
+    if (StartsWith(bytes, "\xEF\xBB\xBF") || StartsWith(bytes, "\xFF\xFE") ||
+        StartsWith(bytes, "\xFE\xFF"))
+        return ForeignTextToUtf8(bytes);
+    // The code page first: a fifth of GB2312's characters (录, 路, 图片's pair) are
+    // well-formed UTF-8 as well, and UTF-8 records carry their mark.
+    if (auto text = Convert("GB18030", bytes)) return text;
+    if (IsUtf8(bytes)) return bytes;
+#ifdef _WIN32
+    // A record from a program of another Windows, in its code page: this system's guess.
+    if (::GetACP() != 936) return win32::CodePageToUtf8(::GetACP(), bytes);
+#endif
+    return std::nullopt;
 }
 
-std::string RecordText(const std::string& bytes) {
-    // UTF-8 first: the Linux build's records, and every ASCII one. Text in a double-byte
-    // code page is hardly ever well-formed UTF-8 as well.
-    if (IsUtf8(bytes) || StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF"))
-        return bytes;
-    return win32::CodePageToUtf8(::GetACP(), bytes).value_or(bytes);
+std::string RecordBytes(const std::string& text) {
+    // Code page 936, as every Chinese Windows program wrote it and reads it; it must read
+    // back as the same text (GB18030 and GBK differ in a few places). Anything else in UTF-8
+    // behind its mark, which no code page mistakes.
+    if (auto bytes = To936(text); bytes && RecordTextOf(*bytes) == text) return *bytes;
+    return "\xEF\xBB\xBF" + text;
 }
-#else
-std::string RecordBytes(const std::string& text) { return text; }
-std::string RecordText(const std::string& bytes) { return bytes; }
-#endif
+
+std::string RecordText(const std::string& bytes) { return RecordTextOf(bytes).value_or(bytes); }
 
 }  // namespace kolvi

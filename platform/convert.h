@@ -32,11 +32,15 @@ std::int64_t RoundHalfEven(double value);
 // reading fits the bytes.
 std::optional<std::string> ForeignTextToUtf8(const std::string& bytes);
 
-// The extension record's bytes on disk for a text, and the text of such bytes. Windows
-// keeps the record in the system's ANSI code page (936 on a Chinese Windows), as Windows
-// programs always have; elsewhere it is UTF-8 and both are the identity. Bytes that no
-// reading fits come back as they are, for ForeignTextToUtf8 to try.
+// The extension record's bytes on disk for a text, on every system: code page 936 when it
+// holds the text exactly (as Chinese Windows programs write and read it), else UTF-8
+// behind a byte-order mark. An empty text is no bytes.
 std::string RecordBytes(const std::string& text);
+// The text of a record's bytes: a byte-order mark gives the encoding; without one, code
+// page 936 (through GB18030, its superset) first, UTF-8 only where that cannot read the
+// bytes, and on Windows last the system's ANSI code page. Nothing when no reading fits.
+std::optional<std::string> RecordTextOf(const std::string& bytes);
+// The same, with bytes no reading fits coming back as they are, for the name to keep.
 std::string RecordText(const std::string& bytes);
 
 }  // namespace kolvi

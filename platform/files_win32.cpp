@@ -41,6 +41,29 @@ class OwnedHandle {
     HANDLE h_;
 };
 
+bool IsDeviceName(const std::wstring& path);
+
+// A path the system takes at any length: from MAX_PATH - 12 characters on (the limit for a
+// folder, which must leave room for an 8.3 name in it) the API refuses a path unless the
+// program is long-path aware on a Windows that allows it, or the path has the \\?\ form.
+// That form skips the system's clean-up, so it is made from the full path, which has had it.
+std::wstring SystemPath(std::wstring path) {
+    constexpr std::size_t kShortEnough = MAX_PATH - 12;
+    if (path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0 || IsDeviceName(path))
+        return path;
+    if (path.size() < kShortEnough && path.size() > 2 && path[1] == L':' &&
+        (path[2] == L'\\' || path[2] == L'/'))
+        return path;  // short and absolute: as it is
+    DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::wstring full(n, L'\0');
+    n = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+    full.resize(n);
+    if (full.size() < kShortEnough) return path;
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+    return L"\\\\?\\" + full;
+}
+
 // A path as the system's wide text: nothing for one that is no UTF-8 (the system is never
 // asked about a guess) or that holds a NUL (the system would see only the text before it).
 std::optional<std::wstring> PathWide(const std::string& path) {
@@ -48,7 +71,9 @@ std::optional<std::wstring> PathWide(const std::string& path) {
         ::SetLastError(ERROR_FILE_NOT_FOUND);
         return std::nullopt;
     }
-    return win32::Utf8ToWide(path);
+    auto wide = win32::Utf8ToWide(path);
+    if (wide) *wide = SystemPath(std::move(*wide));
+    return wide;
 }
 
 std::wstring Wide(const std::string& path) {

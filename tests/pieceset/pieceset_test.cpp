@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/convert.h"
 #include "platform/errors.h"
 #include "tests/support/TempDir.h"
 
@@ -64,6 +65,45 @@ TEST(PieceSet, RecordBytes) {
         WriteRecord(dir / "x.nf", ext);
         EXPECT_EQ(ReadBytes(dir / "x.nf"), bytes) << ext;
         EXPECT_EQ(ReadRecord(dir / "x.nf"), ext);
+    }
+}
+
+// Both builds write the same bytes and read back every record either wrote, or a Chinese
+// Windows program wrote in its code page, whatever this system's own code page is.
+TEST(PieceSet, RecordsAreInCodePage936OrMarkedUtf8AndReadBackExactly) {
+    TempDir dir;
+    const std::string record = dir / "movie.nf";
+    const std::pair<const char*, std::string> written[] = {
+        {".中文", "\x2E\xD6\xD0\xCE\xC4\r\n"},
+        {".视频", "\x2E\xCA\xD3\xC6\xB5\r\n"},
+        // In code page 936 and well-formed UTF-8 as well (.ͼƬ, .¼, .·): 936 wins.
+        {".图片", "\x2E\xCD\xBC\xC6\xAC\r\n"},
+        {".录", "\x2E\xC2\xBC\r\n"},
+        {".路", "\x2E\xC2\xB7\r\n"},
+        {".tar.资料", "\x2E\x74\x61\x72\x2E\xD7\xCA\xC1\xCF\r\n"},
+        {".avi", ".avi\r\n"},
+        {"", "\r\n"},
+        // No form in 936: UTF-8 behind its mark.
+        {".😀", "\xEF\xBB\xBF.😀\r\n"},
+        {".中😀", "\xEF\xBB\xBF.中😀\r\n"},
+    };
+    for (const auto& [ext, bytes] : written) {
+        WriteRecord(record, ext);
+        EXPECT_EQ(ReadBytes(record), bytes) << ext;
+        EXPECT_EQ(RecordText(ReadRecord(record)), ext) << ext;
+    }
+    // Records of other writers: marked UTF-8 and UTF-16, and unmarked UTF-8 that code page
+    // 936 cannot read (this build's earlier records).
+    const std::pair<std::string, const char*> read[] = {
+        {"\xEF\xBB\xBF.图片\r\n", ".图片"},
+        {"\xEF\xBB\xBF.avi\r\n", ".avi"},
+        {std::string("\xFF\xFE.\0\xFE\x56\r\0\n\0", 10), ".图"},
+        {".中\r\n", ".中"},
+        {".€\r\n", ".€"},
+    };
+    for (const auto& [bytes, ext] : read) {
+        WriteBytes(record, bytes);
+        EXPECT_EQ(RecordText(ReadRecord(record)), ext) << ext;
     }
 }
 

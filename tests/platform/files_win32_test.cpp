@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/errors.h"
@@ -104,4 +105,43 @@ TEST(FilesWin32, SyncFolderChainFlushesOrPassesOver) {
     EXPECT_NO_THROW(SyncFolderChain(dir / "a\\b\\"));
     EXPECT_NO_THROW(SyncFolderChain(""));
     EXPECT_EQ(ErrorOf([&] { SyncFolderChain(dir / "missing\\deeper"); }), "Path not found");
+}
+
+// Windows refuses paths of MAX_PATH characters and more unless they take the \\?\ form (or
+// the program is long-path aware on a Windows that allows it); Wine does not, so this shows
+// that the long forms the file layer makes reach the same files, through every call a run
+// makes.
+TEST(FilesWin32, PathsOfThreeHundredCharactersWork) {
+    TempDir dir;
+    std::string folder = dir.Path();
+    for (char c = 'a'; folder.size() < 300; ++c) {
+        folder += "\\" + std::string(60, c);
+        ASSERT_TRUE(CreateDir(folder)) << folder.size();
+    }
+    ASSERT_TRUE(DirectoryExists(folder));
+    const std::string path = folder + "\\电影.001";
+    ASSERT_GE(path.size(), 300u);
+    {
+        File file = File::CreateTemp(path);
+        file.Write("abc", 3);
+        file.Commit(false);
+        file.Close();
+    }
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_EQ(StatFile(path)->size, 3);
+    std::string slashes = path;
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    EXPECT_TRUE(SameFile(path, slashes));
+    {
+        File file = File::OpenRead(slashes);
+        char bytes[4] = {};
+        EXPECT_EQ(file.Read(bytes, 4), 3);
+        EXPECT_EQ(std::string(bytes), "abc");
+        file.Close();
+    }
+    ASSERT_TRUE(FileSetAttr(path, FileGetAttr(path) | faReadOnly));
+    EXPECT_TRUE(FileGetAttr(path) & faReadOnly);
+    EXPECT_TRUE(DeleteFile(path, DeleteMode::EvenReadOnly));
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_NO_THROW(SyncFolderChain(folder));
 }

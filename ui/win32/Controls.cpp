@@ -54,20 +54,27 @@ std::string NameOf(HWND window) {
     return name ? name : "";
 }
 
+namespace {
+
+struct Search {
+    const std::string& name;
+    HWND found;
+};
+
+// A function of the system's calling convention (a lambda has the compiler's, which 32-bit
+// Windows does not share).
+BOOL CALLBACK MatchName(HWND child, LPARAM data) {
+    auto* s = reinterpret_cast<Search*>(data);
+    if (NameOf(child) != s->name) return TRUE;
+    s->found = child;
+    return FALSE;
+}
+
+}  // namespace
+
 HWND FindNamed(HWND top, const std::string& name) {
-    struct Search {
-        const std::string& name;
-        HWND found;
-    } search{name, nullptr};
-    ::EnumChildWindows(
-        top,
-        [](HWND child, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            if (NameOf(child) != s->name) return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    Search search{name, nullptr};
+    ::EnumChildWindows(top, MatchName, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

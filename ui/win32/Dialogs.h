@@ -1,5 +1,10 @@
 #pragma once
-// The system's message boxes and open dialog, with the program's captions and buttons.
+// Boxes of our own (the program's captions and buttons; Esc and the close button answer No,
+// or OK where OK is all) and the system's open dialog.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/dialogs.h"
 
 namespace kolvi::win32 {
@@ -17,6 +22,12 @@ class W32Dialogs : public Dialogs {
   private:
     const char* errorCaption_;
 };
+
+// text in lines no wider than limit by width: after blanks and beside ideographs where it
+// can, inside a word only where the word is wider than a line; each '\n' starts a line.
+std::vector<std::wstring> BreakLines(const std::wstring& text,
+                                     const std::function<int(const std::wstring&)>& width,
+                                     int limit);
 
 // "description|pattern" as the open dialog's filter: description NUL pattern NUL NUL.
 std::wstring DialogFilter(const std::string& filter);

@@ -1,6 +1,7 @@
 #include "ui/win32/Form1.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <map>
@@ -38,6 +39,34 @@ HWND Child(HWND parent, const wchar_t* cls, const char* name, const std::string&
 HWND Edit(HWND page, const char* name, int left, int top, int width) {
     return Child(page, L"EDIT", name, "", WS_TABSTOP | ES_AUTOHSCROLL, left, top, width, 24,
                  UiFont(13), WS_EX_CLIENTEDGE);
+}
+
+// A file or folder dropped from a file manager onto a path field: its path in the field,
+// as if typed there, and the focus with it, as in the Qt front end.
+LRESULT CALLBACK PathFieldProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR, DWORD_PTR) {
+    if (message == WM_DROPFILES) {
+        const auto drop = reinterpret_cast<HDROP>(wParam);
+        const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        const bool got = length > 0 && ::DragQueryFileW(drop, 0, path.data(), length + 1) > 0;
+        ::DragFinish(drop);
+        if (got && !(::GetWindowLongW(edit, GWL_STYLE) & ES_READONLY)) {
+            path.resize(length);
+            ::SetFocus(edit);
+            ::SetWindowTextW(edit, path.c_str());
+        }
+        return 0;
+    }
+    if (message == WM_NCDESTROY) ::RemoveWindowSubclass(edit, PathFieldProcedure, 0);
+    return ::DefSubclassProc(edit, message, wParam, lParam);
+}
+
+HWND PathField(HWND page, const char* name, int left, int top, int width) {
+    HWND edit = Edit(page, name, left, top, width);
+    ::SetWindowSubclass(edit, PathFieldProcedure, 0, 0);
+    ::DragAcceptFiles(edit, TRUE);
+    return edit;
 }
 
 HWND PushButton(HWND page, const char* name, const char* text, int left, int top, int width,
@@ -254,10 +283,10 @@ Form1Window::~Form1Window() {
 
 void Form1Window::BuildSplitPage(HWND p) {
     FieldLabel(p, "Image2", 6, texts::kChooseFile);
-    Edit(p, "Edit1", 80, 4, 162);
+    PathField(p, "Edit1", 80, 4, 162);
     PushButton(p, "Button1", texts::kOpen, 254, 4, 59, 25, 15);
     FieldLabel(p, "Image3", 54, texts::kSaveLocation);
-    Edit(p, "Edit4", 80, 52, 162);
+    PathField(p, "Edit4", 80, 52, 162);
     PushButton(p, "Button2", texts::kChoose, 254, 52, 59, 25, 13);
     FieldLabel(p, "Image4", 102, texts::kPieceSize);
     Edit(p, "Edit5", 80, 100, 92);
@@ -274,15 +303,15 @@ void Form1Window::BuildSplitPage(HWND p) {
 
 void Form1Window::BuildMergePage(HWND p) {
     FieldLabel(p, "Image6", 6, texts::kChooseFile);
-    Edit(p, "Edit3", 80, 4, 162);
+    PathField(p, "Edit3", 80, 4, 162);
     PushButton(p, "Button4", texts::kOpen, 254, 4, 59, 25, 13);
     FieldLabel(p, "Image7", 54, texts::kSaveLocation);
-    Edit(p, "Edit6", 80, 52, 162);
+    PathField(p, "Edit6", 80, 52, 162);
     PushButton(p, "Button5", texts::kChoose, 254, 52, 59, 25, 13);
     FieldLabel(p, "Image8", 102, texts::kExtension);
     Edit(p, "Edit2", 80, 100, 92);
     Child(p, L"BUTTON", "CheckBox1", texts::kDeleteAfter, WS_TABSTOP | BS_AUTOCHECKBOX, 12, 150,
-          144, 17, UiFont(12));
+          144, 17, UiFont(13));
     PushButton(p, "Button6", texts::kMerge, 129, 187, 75, 25, 15);
 }
 
@@ -315,6 +344,19 @@ LRESULT CALLBACK Form1Window::Procedure(HWND window, UINT message, WPARAM wParam
         // During a split or a merge, asks whether to stop it instead of closing.
         auto* self = reinterpret_cast<Form1Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
         if (self && self->logic_ && !self->logic_->CloseQuery()) return 0;
+    }
+    // The system gives a window that is activated again the focus itself, not the control
+    // that had it: kept when the window goes inactive (a box, the chooser, another program)
+    // and given back when it returns.
+    if (message == WM_ACTIVATE) {
+        auto* self = reinterpret_cast<Form1Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = ::GetFocus();
+            if (focus && ::IsChild(window, focus)) self->focus_ = focus;
+        } else if (self && self->focus_ && ::IsWindow(self->focus_) && !HIWORD(wParam)) {
+            ::SetFocus(self->focus_);
+            return 0;
+        }
     }
     if (message == WM_DESTROY) {
         auto* self = reinterpret_cast<Form1Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));

@@ -36,6 +36,7 @@ class Form1Window {
 
     Dialogs& dialogs_;
     HWND window_ = nullptr;
+    HWND focus_ = nullptr;  // the control that had the focus when the window went inactive
     bool endsProgram_ = false;
     HWND tabs_ = nullptr;
     std::vector<HWND> pages_;

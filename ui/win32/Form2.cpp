@@ -15,7 +15,8 @@ HWND Child(HWND parent, const wchar_t* cls, const char* name, const wchar_t* tex
         ::CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, left, top,
                           width, height, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     Name(child, name);
-    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont(12)), FALSE);
+    // 11 pixels, as the Qt chooser.
+    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont(11)), FALSE);
     return child;
 }
 
@@ -60,6 +61,7 @@ Form2Window::~Form2Window() {
 void Form2Window::ShowModal() {
     if (OnShow) OnShow();  // the folders may have changed since it was last shown
     visible_ = true;
+    HWND focus = ::GetFocus();  // given back to the owner's control it was on
     if (owner_) ::EnableWindow(owner_, FALSE);
     ::ShowWindow(window_, SW_SHOW);
     ::SetFocus(Control("DirectoryListBox1"));
@@ -74,6 +76,7 @@ void Form2Window::ShowModal() {
     if (owner_) ::EnableWindow(owner_, TRUE);
     ::ShowWindow(window_, SW_HIDE);
     if (owner_) ::SetActiveWindow(owner_);
+    if (focus && ::IsWindow(focus)) ::SetFocus(focus);
     visible_ = false;
 }
 

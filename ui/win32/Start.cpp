@@ -34,6 +34,28 @@ void OpenGivenFile(Form1Window& form1, const std::string& file) {
     ::SetWindowTextW(form1.Control(field), Wide(file).c_str());
 }
 
+bool SwitchesPage(Form1Window& form1, const MSG& message) {
+    if (message.message != WM_KEYDOWN || !(::GetKeyState(VK_CONTROL) & 0x8000)) return false;
+    if (message.hwnd != form1.Handle() && !::IsChild(form1.Handle(), message.hwnd)) return false;
+    const bool shift = ::GetKeyState(VK_SHIFT) & 0x8000;
+    int step = 0;
+    if (message.wParam == VK_TAB) step = shift ? -1 : 1;
+    else if (message.wParam == VK_NEXT && !shift) step = 1;
+    else if (message.wParam == VK_PRIOR && !shift) step = -1;
+    if (step == 0) return false;
+    HWND tabs = form1.Control("PageControl1");
+    const int count = static_cast<int>(::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    if (count <= 0) return false;
+    const int page = static_cast<int>(::SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+    ::SendMessageW(tabs, TCM_SETCURSEL, (page + step + count) % count, 0);
+    // The control that had the focus is on a page now hidden: the tabs take it, as in a
+    // property sheet.
+    ::SetFocus(tabs);
+    NMHDR header{tabs, 0, static_cast<UINT>(TCN_SELCHANGE)};
+    ::SendMessageW(::GetParent(tabs), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    return true;
+}
+
 int RunKolvi(HINSTANCE, int show, const std::string& file) {
     INITCOMMONCONTROLSEX controls{sizeof controls,
                                   ICC_TAB_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
@@ -56,6 +78,7 @@ int RunKolvi(HINSTANCE, int show, const std::string& file) {
     ::ShowWindow(form1.Handle(), show);
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (SwitchesPage(form1, message)) continue;
         if (!::IsDialogMessageW(form1.Handle(), &message)) {
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);

@@ -16,6 +16,11 @@ void ConnectChooser(Form1Window& form1, Form2Window& form2);
 // other file on the split page. Empty text leaves the window as it starts.
 void OpenGivenFile(Form1Window& form1, const std::string& file);
 
+// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown and Ctrl+PageUp in the main window switch to the
+// next or the previous page, as in Qt's tab widget; true when message was such a key, which
+// the caller then drops.
+bool SwitchesPage(Form1Window& form1, const MSG& message);
+
 // Starts the program: the main window (with file opened, when given) and the hidden folder
 // chooser, then messages until the main window is closed. Returns the process's exit code.
 int RunKolvi(HINSTANCE instance, int show, const std::string& file = {});
