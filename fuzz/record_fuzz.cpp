@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pieceset/pieceset.h"
+#include "platform/convert.h"
 #include "platform/files.h"
 
 namespace {
@@ -19,6 +20,20 @@ const std::string& Path() {
         return std::string(pattern);
     }();
     return path;
+}
+
+// Well-formed UTF-8: what a text field can hold.
+bool IsUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
+                                                   : (lead >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
 }
 
 }  // namespace
@@ -42,8 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The line is the start of the file, up to its first line end or NUL.
     if (bytes.compare(0, line.size(), line) != 0) std::abort();
 
-    // What the split writes comes back unchanged.
-    kolvi::WriteRecord(Path(), line);
-    if (kolvi::ReadRecord(Path()) != line) std::abort();
+    // What the split writes (an extension as text) comes back unchanged.
+    const std::string text = kolvi::RecordText(line);
+    if (!IsUtf8(text) || text.find_first_of(std::string("\r\n\x1a\0", 4)) != std::string::npos)
+        return 0;
+    kolvi::WriteRecord(Path(), text);
+    if (kolvi::RecordText(kolvi::ReadRecord(Path())) != text) std::abort();
     return 0;
 }
