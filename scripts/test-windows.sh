@@ -89,6 +89,9 @@ run_suite() {  # tree, locale, prefix name, Wine's architecture, ANSI code page,
         wineserver -w
       fi
       wineserver -k 2>/dev/null || true  # one left by an interrupted run
+      # A merge holds every piece of its set open, and Wine keeps a descriptor for each
+      # handle of every program in its server: the server needs far more than 1024.
+      ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
       wineserver -p
       trap "wineserver -k" EXIT
       # Wine'"'"'s background programs start with the first program and keep its output open:

@@ -103,10 +103,10 @@ TEST_F(MediaRulesTest, PiecesOfAnOlderLongerSetAreAskedAboutAfterASplit) {
         std::set<std::string> names;
         const char* last;
     } cases[] = {
-        {MsgAnswer::Yes, {"movie.001", "movie.002", "movie.nf"}, texts::kSplitDone},
+        {MsgAnswer::Yes, {"movie.001", "movie.002", "movie.nf", "movie.sha256"}, texts::kSplitDone},
         {MsgAnswer::No,
-         {"movie.001", "movie.002", "movie.003", "movie.004", "movie.nf"},
-         "文件切割完毕，但文件夹中还留有旧的切割文件\"movie.003\"等，合并时会被一起合并！"},
+         {"movie.001", "movie.002", "movie.003", "movie.004", "movie.nf", "movie.sha256"},
+         "文件切割完毕，但文件夹中还留有旧的切割文件\"movie.003\"等，合并前请删除它们！"},
     };
     for (const Case& c : cases) {
         Renew();
