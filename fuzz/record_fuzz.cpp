@@ -22,15 +22,29 @@ const std::string& Path() {
     return path;
 }
 
-// Well-formed UTF-8: what a text field can hold.
+// Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF): what a text
+// field can hold.
 bool IsUtf8(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                                   : (lead >> 3) == 30 ? 4 : 0;
+        const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+        const unsigned lead = at(0);
+        std::size_t length = 0;
+        unsigned low = 0x80, high = 0xBF;  // the second byte's range
+        if (lead < 0x80) length = 1;
+        else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
         if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        if (length > 1 && (at(1) < low || at(1) > high)) return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if ((at(k) & 0xC0) != 0x80) return false;
         i += length;
     }
     return true;
@@ -61,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = kolvi::RecordText(line);
     if (!IsUtf8(text) || text.find_first_of(std::string("\r\n\x1a\0", 4)) != std::string::npos)
         return 0;
+    // Only what the reader reads whole: its mark, the text in any encoding, and CR LF.
+    if (3 + 2 * text.size() + 2 > kolvi::kRecordReadLimit) return 0;
     kolvi::WriteRecord(Path(), text);
     if (kolvi::RecordText(kolvi::ReadRecord(Path())) != text) std::abort();
     return 0;

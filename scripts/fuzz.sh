@@ -15,7 +15,7 @@ core=(platform/errors.cpp platform/convert.cpp platform/paths.cpp platform/casef
       platform/sha256_common.cpp pieceset/pieceset.cpp pieceset/helpers.cpp SaveDialog/drives.cpp
       runs/Manifest.cpp)
 cd "$ROOT"
-for target in record convert paths manifest; do
+for target in ${KOLVI_FUZZ_TARGETS:-record convert paths manifest}; do
   clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I"$ROOT" "fuzz/${target}_fuzz.cpp" "${core[@]}" -o "$OUT/${target}_fuzz"
   mkdir -p "$OUT/corpus-$target"
