@@ -194,6 +194,19 @@ int Split(const Command& command) {
     return Conclude(ReportOf(outcome), done, stopRequested.load(), texts::kSplitStopped, bar);
 }
 
+// The bytes a merge or a check has gone through after steps of the bar: one step per block
+// started, piece after piece.
+std::int64_t BytesAfterSteps(const std::vector<std::int64_t>& sizes, std::int64_t steps) {
+    std::int64_t bytes = 0;
+    for (const std::int64_t size : sizes) {
+        const std::int64_t blocks = (size + kBlockSize - 1) / kBlockSize;
+        if (steps < blocks) return bytes + steps * kBlockSize;
+        steps -= blocks;
+        bytes += size;
+    }
+    return bytes;
+}
+
 int Merge(const Command& command) {
     const std::string firstPiece = AbsolutePath(command.file);
     // As the page takes a first piece: its folder, and the extension its record keeps.
@@ -236,16 +249,8 @@ int Merge(const Command& command) {
         sizes.push_back(piece->size);
         total += piece->size;
     }
-    TerminalBar bar(ErrorIsTerminal(), total, [&](std::int64_t steps) {
-        std::int64_t bytes = 0;
-        for (const std::int64_t size : sizes) {
-            const std::int64_t blocks = (size + kBlockSize - 1) / kBlockSize;
-            if (steps < blocks) return bytes + steps * kBlockSize;
-            steps -= blocks;
-            bytes += size;
-        }
-        return bytes;
-    });
+    TerminalBar bar(ErrorIsTerminal(), total,
+                    [&](std::int64_t steps) { return BytesAfterSteps(sizes, steps); });
     answers.Attach(&bar);
     runs::Context context{bar, answers, stopRequested};
     const runs::MergeOutcome outcome =
@@ -294,16 +299,8 @@ int Verify(const Command& command) {
         sizes.push_back(piece->size);
         total += piece->size;
     }
-    TerminalBar bar(ErrorIsTerminal(), total, [&](std::int64_t steps) {
-        std::int64_t bytes = 0;
-        for (const std::int64_t size : sizes) {
-            const std::int64_t blocks = (size + kBlockSize - 1) / kBlockSize;
-            if (steps < blocks) return bytes + steps * kBlockSize;
-            steps -= blocks;
-            bytes += size;
-        }
-        return bytes;
-    });
+    TerminalBar bar(ErrorIsTerminal(), total,
+                    [&](std::int64_t steps) { return BytesAfterSteps(sizes, steps); });
     std::vector<char> buffer(kBlockSize);
     Sha256 sha;
     for (const std::string& path : pieces) {
